@@ -1,0 +1,43 @@
+# make run   installs what is missing, builds, and starts the banner.
+# make test  installs what is missing, builds, and runs every test.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+
+.PHONY: all deps build run test test-cpp test-page test-browser test-app bench clean
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	scripts/run.sh $(BUILD)
+
+test: build
+	$(MAKE) --no-print-directory test-cpp test-page test-browser test-app
+
+test-cpp:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-page:
+	npm --prefix frontend test
+
+test-browser:
+	@if ls frontend/browser-tests/*.test.mjs >/dev/null 2>&1; then \
+	  VELTO_BUILD=$(abspath $(BUILD)) npm --prefix frontend run test:browser; \
+	else echo "browser tests: none yet"; fi
+
+test-app:
+	tests/app/run.sh $(abspath $(BUILD))
+
+bench: build
+	scripts/bench.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) frontend/dist
