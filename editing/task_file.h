@@ -1,0 +1,23 @@
+// The first steps every task-file command shares: choose the file, check it
+// is there, read it as UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace velto {
+
+// "tasks.txt" in the data directory: what an empty `filePath` selects.
+std::filesystem::path default_task_file(const std::filesystem::path& data_dir);
+
+// `file_path` as given, or the default task file when it is empty.
+std::filesystem::path task_file_path(const std::filesystem::path& data_dir, const std::string& file_path);
+
+// Fails with "no tasks file" when the file's metadata cannot be read, and
+// with `read_prefix` + the reason when it cannot be read or is not UTF-8.
+Result<std::string> read_task_text(const std::filesystem::path& path, std::string_view read_prefix);
+
+}  // namespace velto
