@@ -2,4 +2,4 @@
 # Starts the banner from the build tree.
 set -euo pipefail
 build=${1:-build}
-exec "$build/host/gtk/velto"
+exec "$build/bin/velto"
