@@ -1,0 +1,80 @@
+// What the views may see of the controller and ask of it. The controller
+// (controller.ts) implements this; the banner, the list, the menus, the
+// settings and the info view take it as their one dependency.
+
+import type { AppStateData, TaskItem, TodoDocument } from './types';
+
+export type ViewName = 'settings' | 'list' | 'info';
+export type LoadFlow = 'open' | 'new' | 'recent';
+export type Direction = 'next' | 'prev';
+
+/** The page's state, for the life of the page. */
+export interface PageState {
+  document: TodoDocument | null;
+  state: AppStateData | null;
+  /** null: no task file (walkaround); '': the restored default file; else the open file. */
+  filePath: string | null;
+  walkaroundStep: number;
+  settingsOpen: boolean;
+  listOpen: boolean;
+  busy: boolean;
+  wheelAccumulator: number;
+  multiSelect: boolean;
+  selection: Set<number>;
+  collapsedHeadings: boolean;
+  openHeading: number | null;
+  dragging: boolean;
+  dragSourceLine: number;
+  menuOpen: boolean;
+  /** Non-zero (logical px) while the window was enlarged to fit a menu. */
+  menuGrewWindow: number;
+  autoScrollRunning: boolean;
+  autoPinned: boolean;
+  autoScrollValue: number;
+  autoScrollUnit: 's' | 'min';
+  widthPct: number;
+}
+
+/** Drawing hooks of the views that the controller calls back. */
+export interface ViewHooks {
+  /** Draws the expanded list and its collapse button. */
+  drawList(): void;
+  /** Rebuilds the settings view's display buttons from the current displays. */
+  rebuildDisplayButtons(): Promise<void>;
+  /** Sets every settings control from the state. */
+  setSettingsControls(): void;
+}
+
+export interface Controller {
+  readonly page: PageState;
+  /** The file path is not none (the empty text counts). */
+  hasDocument(): boolean;
+  /** The file path is neither none nor empty. */
+  hasPath(): boolean;
+  /** The task the cursor names, or null when either index is out of range. */
+  currentTask(): TaskItem | null;
+
+  navigate(direction: Direction): Promise<void>;
+  /** Open, new or recent flow; `path` is the recent entry for 'recent'. */
+  loadFile(flow: LoadFlow, path?: string): Promise<void>;
+  /** Re-reads the open file ("Refresh"). */
+  refresh(): Promise<void>;
+  toggleView(view: ViewName): Promise<void>;
+  windowFit(position?: string): Promise<void>;
+  fitHeight(logicalHeight: number): Promise<void>;
+  editInEditor(): Promise<void>;
+  quit(): Promise<void>;
+  shortcutAction(): Promise<void>;
+  /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */
+  logError(error: unknown): void;
+
+  /** Replace the copies with host results (no redraw). */
+  setDocument(doc: TodoDocument): void;
+  setState(state: AppStateData): void;
+  /** Redraws the banner, and the expanded list when it is open. */
+  redraw(): void;
+  /** Applies theme, opacity and font scale from the state. */
+  applyAppearance(): void;
+  /** Lets the views that live outside the controller hook into its redraws. */
+  registerViews(hooks: Partial<ViewHooks>): void;
+}
