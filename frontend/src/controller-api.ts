@@ -43,6 +43,8 @@ export interface ViewHooks {
   rebuildDisplayButtons(): Promise<void>;
   /** Sets every settings control from the state. */
   setSettingsControls(): void;
+  /** Closes the right-click menus (the auto-hide fade does this). */
+  closeMenus(): void;
 }
 
 export interface Controller {
@@ -65,6 +67,12 @@ export interface Controller {
   editInEditor(): Promise<void>;
   quit(): Promise<void>;
   shortcutAction(): Promise<void>;
+  /** Starts or stops auto-scroll (banner button and banner menu). */
+  toggleAutoScroll(): void;
+  /** Restarts a running auto-scroll timer with the page's current cadence. */
+  restartAutoScroll(): void;
+  /** Sets the background opacity of the banner and the views, in percent. */
+  applyOpacity(percent: number): void;
   /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */
   logError(error: unknown): void;
 

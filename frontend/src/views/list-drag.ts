@@ -1,0 +1,149 @@
+// Drag to reorder in the expanded list. A press on a task row arms the drag;
+// it starts once the pointer has moved 8 px up or down, so plain clicks stay
+// clicks. The drop sends cmd_move_task, whose line lands directly above the
+// line that stood at the target.
+
+import type { Controller } from '../controller-api';
+import { commands } from '../host';
+
+const DRAG_THRESHOLD_PX = 8;
+const DROP_TARGETS = '.expanded-entry[data-line], .section-drop-zone';
+
+/**
+ * The (fromLine, toLine) moves that put the selected lines, in their file
+ * order, directly above the line at `target`. Each pair is in the numbering
+ * of the file as it stands when that move is sent.
+ *
+ * Moving them one by one to the same target in either plain order would turn
+ * the block upside down (each line lands above the one before it), so the
+ * moves go top line first, each to just above the anchor line, with the
+ * numbers followed through the earlier moves.
+ */
+export function planMoves(selected: Iterable<number>, target: number): Array<[number, number]> {
+  const moving = [...new Set(selected)].sort((a, b) => a - b);
+  if (moving.length === 0) return [];
+  const movingSet = new Set(moving);
+  // The anchor: the first line at or after the target that stays put. Lines
+  // past the last one we know of stand in for "the end of the file".
+  let anchor = target;
+  while (movingSet.has(anchor)) anchor++;
+  const size = Math.max(anchor, moving[moving.length - 1]) + 1;
+  const order = Array.from({ length: size }, (_, i) => i); // order[position] = original line
+  const moves: Array<[number, number]> = [];
+  for (const line of moving) {
+    const from = order.indexOf(line);
+    const to = order.indexOf(anchor);
+    moves.push([from, to]);
+    order.splice(from, 1);
+    order.splice(from < to ? to - 1 : to, 0, line);
+  }
+  // A line moved to its own place or to just above its successor stays put.
+  return moves.filter(([from, to]) => to !== from && to !== from + 1);
+}
+
+export function mountListDrag(ctrl: Controller): void {
+  const list = document.getElementById('expanded-task-list')!;
+  const view = document.getElementById('expanded-view')!;
+  const { page } = ctrl;
+
+  let source: HTMLElement | null = null;
+  let startY = 0;
+  let began = false;
+
+  list.addEventListener('pointerdown', (e) => {
+    const target = e.target as Element;
+    if (target.closest('input')) return;
+    const row = target.closest<HTMLElement>('.expanded-entry[data-line]');
+    if (!row || source) return;
+    source = row;
+    startY = e.clientY;
+    began = false;
+    page.dragSourceLine = Number(row.dataset.line);
+    document.addEventListener('pointermove', onMove);
+    document.addEventListener('pointerup', onUp);
+    document.addEventListener('pointercancel', onCancel);
+  });
+
+  function stopFollowing(): void {
+    document.removeEventListener('pointermove', onMove);
+    document.removeEventListener('pointerup', onUp);
+    document.removeEventListener('pointercancel', onCancel);
+  }
+
+  function targetAt(x: number, y: number): HTMLElement | null {
+    const hit = document.elementFromPoint(x, y);
+    return hit?.closest<HTMLElement>(DROP_TARGETS) ?? null;
+  }
+
+  function onMove(e: PointerEvent): void {
+    if (!source) return;
+    if (!began) {
+      if (Math.abs(e.clientY - startY) < DRAG_THRESHOLD_PX) return;
+      began = true;
+      page.dragging = true;
+      source.classList.add('dragging');
+      view.classList.add('list-dragging');
+    }
+    const over = targetAt(e.clientX, e.clientY);
+    for (const el of list.querySelectorAll('.drag-over')) if (el !== over) el.classList.remove('drag-over');
+    if (over && over !== source) over.classList.add('drag-over');
+  }
+
+  function clearMarks(): void {
+    for (const el of list.querySelectorAll('.dragging, .drag-over')) el.classList.remove('dragging', 'drag-over');
+    view.classList.remove('list-dragging');
+  }
+
+  function finish(): void {
+    clearMarks();
+    source = null;
+    // The click that follows this release must still see the drag.
+    setTimeout(() => (page.dragging = false), 0);
+  }
+
+  function onCancel(): void {
+    stopFollowing();
+    if (began) finish();
+    source = null;
+  }
+
+  function onUp(e: PointerEvent): void {
+    stopFollowing();
+    if (!source) return;
+    if (!began) {
+      source = null;
+      return;
+    }
+    const over = targetAt(e.clientX, e.clientY);
+    const targetLine = over?.dataset.line !== undefined ? Number(over.dataset.line) : null;
+    const sourceLine = Number(source.dataset.line);
+    if (targetLine === null || targetLine === sourceLine) {
+      finish();
+      return;
+    }
+    void drop(sourceLine, targetLine).finally(finish);
+  }
+
+  async function drop(sourceLine: number, targetLine: number): Promise<void> {
+    const path = page.filePath ?? '';
+    const several = page.multiSelect && page.selection.has(sourceLine) && page.selection.size > 1;
+    const moves = several ? planMoves(page.selection, targetLine) : [[sourceLine, targetLine]];
+    if (several) {
+      page.selection.clear();
+      page.multiSelect = false;
+    }
+    try {
+      for (const [from, to] of moves) await commands.moveTask(path, from, to);
+    } catch (e) {
+      ctrl.logError(e);
+    }
+    // Re-read even after a failure: some moves may have landed.
+    try {
+      ctrl.setDocument(await commands.parseTasks(path));
+      ctrl.setState(await commands.getState());
+      ctrl.redraw();
+    } catch (e) {
+      ctrl.logError(e);
+    }
+  }
+}
