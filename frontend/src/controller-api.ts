@@ -35,15 +35,22 @@ export interface PageState {
   widthPct: number;
 }
 
-/** Drawing hooks of the views that the controller calls back. */
+/**
+ * Hooks of the views that the controller calls back. Each view registers the
+ * ones it has; several registrations add up, and each present hook is called.
+ */
 export interface ViewHooks {
+  /** Draws the banner from the controller's copies (the banner view). */
+  drawBanner(): void;
   /** Draws the expanded list and its collapse button. */
   drawList(): void;
   /** Rebuilds the settings view's display buttons from the current displays. */
   rebuildDisplayButtons(): Promise<void>;
-  /** Sets every settings control from the state. */
+  /** Sets every settings control from the state (start-up). */
   setSettingsControls(): void;
-  /** Closes the right-click menus (the auto-hide fade does this). */
+  /** Attaches the view's input handlers; called once, as start-up's last step. */
+  attachHandlers(): void;
+  /** Closes the right-click menus (the auto-hide fade calls this). */
   closeMenus(): void;
 }
 
@@ -67,10 +74,6 @@ export interface Controller {
   editInEditor(): Promise<void>;
   quit(): Promise<void>;
   shortcutAction(): Promise<void>;
-  /** Starts or stops auto-scroll (banner button and banner menu). */
-  toggleAutoScroll(): void;
-  /** Restarts a running auto-scroll timer with the page's current cadence. */
-  restartAutoScroll(): void;
   /** Sets the background opacity of the banner and the views, in percent. */
   applyOpacity(percent: number): void;
   /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */
@@ -85,4 +88,19 @@ export interface Controller {
   applyAppearance(): void;
   /** Lets the views that live outside the controller hook into its redraws. */
   registerViews(hooks: Partial<ViewHooks>): void;
+
+  /** The info view is open (read from its class; it keeps no flag). */
+  infoOpen(): boolean;
+  /** Starts auto-scroll when off, stops it when on (button and banner menu). */
+  toggleAutoScroll(): void;
+  /** Restarts a running auto-scroll timer with the current cadence (settings). */
+  restartAutoScroll(): void;
+  /** Arms the auto-hide timers (leave check, global shortcut). */
+  armAutoHide(): void;
+  /** Stops both auto-hide timers. */
+  stopAutoHide(): void;
+  /** Opens an inline link's target (web address or file path) natively. */
+  openLink(url: string): Promise<void>;
+  /** Runs the start-up sequence; main.ts calls it once the views are mounted. */
+  start(): Promise<void>;
 }

@@ -1,1 +1,25 @@
+// The page's entry: one controller, the views mounted on it, then start-up.
+
 import './styles/base.css';
+import './styles/states.css';
+import './styles/banner.css';
+import './styles/views.css';
+import './styles/list.css';
+import './styles/menu.css';
+import './styles/settings.css';
+import './styles/info.css';
+import { createController } from './controller';
+import { mountBanner } from './views/banner';
+import { mountMenus } from './views/context-menus';
+import { mountInfo } from './views/info';
+import { mountList } from './views/list';
+import { mountSettings } from './views/settings';
+
+const controller = createController();
+mountBanner(controller);
+mountSettings(controller);
+mountList(controller);
+mountMenus(controller);
+mountInfo(controller);
+
+void controller.start();

@@ -7,6 +7,7 @@ import type { Section, TaskItem } from '../types';
 import { byId, make } from './dom';
 import { deleteSelected, flipSelection, toggleLine, toggleSelected } from './list-actions';
 import { mountListDrag } from './list-drag';
+import { renderInline } from './links';
 import { cursorDisplayMode, editMode, withFormatPrefix } from './prefix';
 
 const HEADING_INDENT_BASE_PX = 6;
@@ -167,7 +168,7 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
   }
 
   const text = make('span', 'entry-text');
-  text.textContent = task.text;
+  renderInline(text, task.text);
   row.append(mark, text);
   if (task.heading_path.length > 0) {
     row.append(make('span', 'expanded-task-context', task.heading_path.join(' › ')));

@@ -120,9 +120,6 @@ export function mountSettings(ctrl: Controller): void {
     const s = page.state;
     if (!s) return;
     opacity = s.opacity;
-    page.widthPct = s.banner_width_pct;
-    page.autoScrollValue = s.autoscroll_value;
-    page.autoScrollUnit = s.autoscroll_unit === 'min' ? 'min' : 's';
     markActive(byId('track-monitor'), String(s.monitor_index));
     markActive(byId('track-position'), s.banner_position);
     markActive(byId('track-font-size'), s.font_size);

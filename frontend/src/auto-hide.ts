@@ -1,0 +1,47 @@
+// Auto-hide: after the pointer leaves, the banner fades, then the window
+// shrinks to the ghost bar. Two one-shot timers, armed only while that runs.
+
+import type { PageState } from './controller-api';
+import { WINDOW_HEIGHT } from './window-fit';
+
+export const FADE_MS = 300;
+
+export interface AutoHide {
+  arm(): void;
+  stop(): void;
+}
+
+export function createAutoHide(
+  page: PageState,
+  closeMenus: () => void,
+  fitHeight: (logical: number) => Promise<void>,
+): AutoHide {
+  let hideTimer: ReturnType<typeof setTimeout> | null = null;
+  let shrinkTimer: ReturnType<typeof setTimeout> | null = null;
+
+  function stop(): void {
+    if (hideTimer !== null) clearTimeout(hideTimer);
+    if (shrinkTimer !== null) clearTimeout(shrinkTimer);
+    hideTimer = shrinkTimer = null;
+  }
+
+  function arm(): void {
+    stop();
+    const s = page.state;
+    // The info view does not hold the banner here; the leave check covers it.
+    if (page.settingsOpen || page.listOpen || (s && (!s.auto_hide || s.pinned))) return;
+    const delayMs = (s?.autohide_delay ?? 0.5) * 1000;
+    hideTimer = setTimeout(() => {
+      hideTimer = null;
+      document.getElementById('banner-view')?.classList.add('banner-faded');
+      closeMenus();
+      shrinkTimer = setTimeout(() => {
+        shrinkTimer = null;
+        // The faded banner stays in the window, so the ghost bar still feels the pointer.
+        void fitHeight(WINDOW_HEIGHT.ghost);
+      }, FADE_MS);
+    }, delayMs);
+  }
+
+  return { arm, stop };
+}

@@ -1,0 +1,404 @@
+// The page's controller: owns the copies of the host's document and state,
+// runs start-up, listens to the host, opens and closes views, sizes the
+// window, and offers the views their actions. Results from the host replace
+// the copies wholesale; the views draw from them.
+
+import { createAutoHide } from './auto-hide';
+import { createAutoScroll } from './auto-scroll';
+import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
+import { commands, listen, shell } from './host';
+import { loadFile } from './loading';
+import { currentTaskOf, emptyDocument, fallbackState, initialPageState, sameCursor, sleep } from './page-state';
+import { applyFontScale, applyOpacity, applyTheme } from './theme';
+import type { AppStateData, TodoDocument } from './types';
+import { stepWalkaround } from './views/walkaround';
+import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
+
+/** Shown in the settings footer when the host cannot tell its version. */
+export const BUILTIN_VERSION = 'v0.2.1';
+/** A closing view folds for this long before the window shrinks. */
+export const CLOSE_WAIT_MS = 400;
+export const ROLL_HALF_MS = 200;
+
+const VIEW_ID: Record<ViewName, string> = { settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
+
+const byId = (id: string) => document.getElementById(id);
+
+export function createController(): Controller {
+  const page = initialPageState();
+  const hooks: Partial<ViewHooks>[] = [];
+
+  function logError(error: unknown): void {
+    console.error('[lumen-strip]', error);
+  }
+
+  function infoOpen(): boolean {
+    const info = byId(VIEW_ID.info);
+    return !!info && !info.classList.contains('view-closed');
+  }
+
+  function redraw(): void {
+    for (const h of hooks) h.drawBanner?.();
+    if (page.listOpen) for (const h of hooks) h.drawList?.();
+  }
+
+  function closeMenus(): void {
+    for (const h of hooks) h.closeMenus?.();
+  }
+
+  // ---- window --------------------------------------------------------------
+
+  async function windowFit(position?: string): Promise<void> {
+    try {
+      const displays = await shell.monitors.list();
+      const display = pickDisplay(displays, page.state?.monitor_index ?? 0) ?? (await shell.monitors.current());
+      if (!display) return;
+      const where = position || page.state?.banner_position || 'top-center';
+      const rect = fitRect(display, page.widthPct, where, logicalHeight({ ...page, infoOpen: infoOpen() }));
+      await shell.window.setSize(rect.width, rect.height);
+      await shell.window.setPosition(rect.x, rect.y);
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  async function fitHeight(logical: number): Promise<void> {
+    try {
+      const display = await shell.monitors.current();
+      if (!display) return;
+      await shell.window.setSize(bannerWidth(display, page.widthPct), Math.round(logical * display.scale_factor));
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  const autoHide = createAutoHide(page, closeMenus, fitHeight);
+
+  // ---- navigation ----------------------------------------------------------
+
+  /**
+   * Rolls the task text out, applies the change and redraws, then rolls it in.
+   * A failed change still brings the text back, so it is never left hidden.
+   */
+  async function roll(direction: Direction, change: () => void | Promise<void>): Promise<void> {
+    const text = byId('task-text');
+    const out = direction === 'next' ? 'roll-out-up' : 'roll-out-down';
+    const into = direction === 'next' ? 'roll-in-up' : 'roll-in-down';
+    text?.classList.add(out);
+    try {
+      await sleep(ROLL_HALF_MS);
+      await change();
+      redraw();
+    } catch (e) {
+      text?.classList.remove(out);
+      throw e;
+    }
+    text?.classList.replace(out, into);
+    await sleep(ROLL_HALF_MS);
+    text?.classList.remove(into);
+  }
+
+  /** Asks the host to step and shows the result; rolls only when the cursor moved. */
+  async function step(direction: Direction): Promise<void> {
+    const before = page.state && { ...page.state };
+    const doc = await commands.navigateTask(page.filePath ?? '', direction);
+    const after = await commands.getState();
+    if (sameCursor(before, after)) {
+      setDocument(doc);
+      setState(after);
+      redraw();
+      return;
+    }
+    await roll(direction, async () => {
+      setDocument(doc);
+      setState(await commands.getState().catch(() => after));
+    });
+  }
+
+  async function navigate(direction: Direction): Promise<void> {
+    try {
+      if (page.filePath === null) {
+        await roll(direction, () => {
+          page.walkaroundStep = stepWalkaround(page.walkaroundStep, direction);
+        });
+      } else if (page.state) {
+        await step(direction);
+      }
+    } catch (e) {
+      logError(e);
+    } finally {
+      page.busy = false;
+    }
+  }
+
+  // ---- views ---------------------------------------------------------------
+
+  function isOpen(view: ViewName): boolean {
+    if (view === 'settings') return page.settingsOpen;
+    if (view === 'list') return page.listOpen;
+    return infoOpen();
+  }
+
+  function setOpenFlag(view: ViewName, open: boolean): void {
+    if (view === 'settings') page.settingsOpen = open;
+    else if (view === 'list') page.listOpen = open;
+  }
+
+  /** Folds the view, then shrinks the window once the fold has finished. */
+  async function closeView(view: ViewName): Promise<void> {
+    byId(VIEW_ID[view])?.classList.add('view-closed');
+    setOpenFlag(view, false);
+    await sleep(CLOSE_WAIT_MS);
+    await windowFit();
+  }
+
+  /** Grows the window at once, so the view unfolds into space already there. */
+  async function openView(view: ViewName): Promise<void> {
+    if (view === 'settings') {
+      for (const h of hooks) await h.rebuildDisplayButtons?.().catch(logError);
+    } else if (view === 'list') {
+      for (const h of hooks) h.drawList?.();
+    }
+    byId(VIEW_ID[view])?.classList.remove('view-closed');
+    setOpenFlag(view, true);
+    await windowFit();
+  }
+
+  async function toggleView(view: ViewName): Promise<void> {
+    const others = (['settings', 'list', 'info'] as ViewName[]).filter((v) => v !== view);
+    for (const other of others) if (isOpen(other)) await closeView(other);
+    if (!isOpen(view)) return openView(view);
+    if (view === 'list') {
+      // Only the list's own toggle ends multi-select.
+      page.multiSelect = false;
+      page.selection.clear();
+    }
+    await closeView(view);
+  }
+
+  // ---- actions -------------------------------------------------------------
+
+  async function shortcutAction(): Promise<void> {
+    if (page.filePath === null) return;
+    const banner = byId('banner-view');
+    if (banner?.classList.contains('banner-faded')) {
+      autoHide.stop();
+      banner.classList.remove('banner-faded');
+      await windowFit();
+    }
+    const s = page.state;
+    const task = page.document?.sections[s?.current_section ?? 0]?.tasks[s?.current_task ?? 0];
+    if (task && task.display_mode === 'action') {
+      try {
+        // A toggle, so an action task that is already done is reopened.
+        setDocument(await commands.toggleTask(page.filePath, task.line_number));
+        setState(await commands.getState());
+      } catch (e) {
+        logError(e);
+      }
+    }
+    try {
+      if (page.state) await step('next');
+      else await commands.navigateTask(page.filePath, 'next');
+    } catch (e) {
+      logError(e);
+    }
+    autoHide.arm();
+  }
+
+  async function editInEditor(): Promise<void> {
+    try {
+      const path = page.filePath ? page.filePath : await commands.getTutorialPath();
+      await commands.openFileNatively(path);
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  async function quit(): Promise<void> {
+    try {
+      await shell.window.close();
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  async function openLink(url: string): Promise<void> {
+    try {
+      await commands.openFileNatively(url);
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  async function refresh(): Promise<void> {
+    if (page.filePath === null) return;
+    try {
+      setDocument(await commands.parseTasks(page.filePath));
+      setState(await commands.getState());
+      redraw();
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  async function onFileChanged(): Promise<void> {
+    if (!page.filePath) return;
+    try {
+      setDocument(await commands.parseTasks(page.filePath));
+      redraw();
+    } catch (e) {
+      logError(e);
+    }
+  }
+
+  function setDocument(doc: TodoDocument): void {
+    page.document = doc;
+  }
+
+  function setState(state: AppStateData): void {
+    page.state = state;
+  }
+
+  function applyAppearance(): void {
+    const s = page.state ?? fallbackState();
+    applyTheme(s.theme);
+    applyOpacity(s.opacity);
+    applyFontScale(s.font_size);
+  }
+
+  /** Inline links in the banner and the list open natively, never in the web view. */
+  function takeOverLinks(): void {
+    document.addEventListener(
+      'click',
+      (e) => {
+        const link = (e.target as Element | null)?.closest?.('.link-inline');
+        if (!(link instanceof HTMLElement) || !link.closest('#banner-view, #expanded-view')) return;
+        e.preventDefault();
+        e.stopPropagation();
+        void openLink(link.dataset.url ?? '');
+      },
+      true,
+    );
+  }
+
+  // ---- start-up ------------------------------------------------------------
+
+  async function readStart(): Promise<void> {
+    try {
+      setState(await commands.getState());
+      const doc = await commands.readDocument();
+      setDocument(doc);
+      if (doc.sections.length > 0) page.filePath = '';
+    } catch (e) {
+      logError(e);
+      page.state = fallbackState();
+      page.document = emptyDocument();
+      page.filePath = null;
+    }
+  }
+
+  /** Reopens the most recent file; any failure leaves the default document. */
+  async function restoreRecent(): Promise<void> {
+    const recent = page.state?.recent_files[0];
+    if (!recent) return;
+    try {
+      const doc = await commands.parseTasks(recent);
+      setDocument(doc);
+      page.filePath = recent;
+      page.walkaroundStep = 0;
+      page.multiSelect = false;
+      page.selection.clear();
+      commands.startWatcher(recent).catch(logError);
+      setState(await commands.setPosition(0, 0));
+    } catch {
+      // Silent by design: a vanished recent file is not an error to report.
+    }
+  }
+
+  async function start(): Promise<void> {
+    await readStart();
+    await restoreRecent();
+    redraw();
+
+    const s = page.state ?? fallbackState();
+    page.widthPct = s.banner_width_pct;
+    page.autoScrollValue = s.autoscroll_value;
+    page.autoScrollUnit = s.autoscroll_unit === 'min' ? 'min' : 's';
+    for (const h of hooks) h.setSettingsControls?.();
+    void windowFit(s.banner_position);
+
+    const versionText = byId('settings-version-text');
+    try {
+      const version = await commands.getVersion();
+      if (versionText) versionText.textContent = 'v' + version;
+    } catch {
+      if (versionText) versionText.textContent = BUILTIN_VERSION;
+    }
+
+    applyAppearance();
+
+    try {
+      listen('shortcut-next-task', () => void shortcutAction());
+      listen('file-changed', () => void onFileChanged());
+    } catch (e) {
+      logError(e);
+    }
+
+    byId(VIEW_ID.settings)?.classList.add('view-closed');
+    byId(VIEW_ID.list)?.classList.add('view-closed');
+    byId('banner-view')?.classList.remove('view-closed');
+
+    try {
+      for (const h of hooks) await h.rebuildDisplayButtons?.();
+      await windowFit(s.banner_position);
+      await shell.window.show();
+    } catch (e) {
+      logError(e);
+    }
+    shell.updater.check().then(
+      (update) => {
+        const button = byId('btn-update');
+        if (update && button) button.hidden = false;
+      },
+      () => {
+        // No update service (or no network): nothing to offer, nothing to say.
+      },
+    );
+
+    takeOverLinks();
+    for (const h of hooks) h.attachHandlers?.();
+  }
+
+  const controller: Controller = {
+    page,
+    hasDocument: () => page.filePath !== null,
+    hasPath: () => !!page.filePath,
+    currentTask: () => currentTaskOf(page.document, page.state),
+    navigate,
+    loadFile: (flow: LoadFlow, path?: string) => loadFile(controller, flow, path),
+    refresh,
+    toggleView,
+    windowFit,
+    fitHeight,
+    editInEditor,
+    quit,
+    shortcutAction,
+    logError,
+    setDocument,
+    setState,
+    redraw,
+    applyAppearance,
+    registerViews: (h) => void hooks.push(h),
+    infoOpen,
+    toggleAutoScroll: () => autoScroll.toggle(),
+    restartAutoScroll: () => autoScroll.restart(),
+    applyOpacity,
+    armAutoHide: () => autoHide.arm(),
+    stopAutoHide: () => autoHide.stop(),
+    openLink,
+    start,
+  };
+  const autoScroll = createAutoScroll(controller, autoHide.stop);
+  return controller;
+}

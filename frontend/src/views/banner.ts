@@ -1,0 +1,164 @@
+// The banner's controls: buttons, the tick box, the wheel, the pin, and the
+// pointer tracking behind auto-hide. Drawing lives in banner-draw.ts.
+
+import type { Controller } from '../controller-api';
+import { commands, shell } from '../host';
+import { sleep } from '../page-state';
+import { drawBanner, drawTick } from './banner-draw';
+import { showPin } from './banner-icons';
+import { PRACTICE_STEP } from './walkaround';
+
+/** Wheel distance that makes one step; smaller trackpad events add up to it. */
+export const WHEEL_STEP_PX = 48;
+export const LINE_PX = 16;
+/** Ticking a task shows the tick for this long before the banner steps on. */
+export const TICK_ADVANCE_MS = 400;
+export const WALKAROUND_TICK_MS = 600;
+
+const el = (id: string) => document.getElementById(id) as HTMLElement;
+
+/** A wheel event's vertical distance in pixels (lines count 16 px, pages a full step). */
+export function wheelPixels(e: WheelEvent): number {
+  if (e.deltaMode === 1) return e.deltaY * LINE_PX;
+  if (e.deltaMode === 2) return e.deltaY * WHEEL_STEP_PX;
+  return e.deltaY;
+}
+
+export function mountBanner(c: Controller): void {
+  const page = c.page;
+  let pointerInside = false;
+
+  async function tick(): Promise<void> {
+    const box = el('btn-done');
+    if (page.filePath === null) {
+      if (page.walkaroundStep !== PRACTICE_STEP) return;
+      if (box.classList.contains('done')) {
+        drawTick({ shown: true });
+        return;
+      }
+      drawTick({ shown: true, done: true });
+      await sleep(WALKAROUND_TICK_MS);
+      // Only step on if the user is still on the practice step of the tour.
+      if (page.filePath === null && page.walkaroundStep === PRACTICE_STEP) await c.navigate('next');
+      return;
+    }
+    const task = c.currentTask();
+    if (!task || task.display_mode !== 'action') return;
+    const path = page.filePath;
+    const wasDone = box.classList.contains('done');
+    // Tick at once; the host's answer redraws it anyway.
+    if (!wasDone) drawTick({ shown: true, done: true });
+    try {
+      c.setDocument(await commands.toggleTask(path, task.line_number));
+      c.setState(await commands.getState());
+      c.redraw();
+    } catch (e) {
+      c.logError(e);
+      return;
+    }
+    if (wasDone) return; // reopening a task keeps the cursor where it is
+    await sleep(TICK_ADVANCE_MS);
+    await c.navigate('next');
+  }
+
+  /** Spends the gathered wheel distance one step at a time, one step in flight. */
+  async function drainWheel(): Promise<void> {
+    while (!page.busy && Math.abs(page.wheelAccumulator) >= WHEEL_STEP_PX) {
+      const direction = page.wheelAccumulator > 0 ? 'next' : 'prev';
+      page.wheelAccumulator = 0;
+      page.busy = true;
+      await c.navigate(direction);
+      page.busy = false;
+    }
+  }
+
+  function onWheel(e: WheelEvent): void {
+    e.preventDefault();
+    page.wheelAccumulator += wheelPixels(e);
+    void drainWheel();
+  }
+
+  async function togglePin(): Promise<void> {
+    const s = page.state;
+    if (!s) return;
+    page.autoPinned = false;
+    s.pinned = !s.pinned;
+    if (s.pinned) {
+      showPin(true, 'Autohide');
+      c.stopAutoHide();
+    } else {
+      showPin(false);
+    }
+    try {
+      c.setState(await commands.updateSetting('pinned', String(s.pinned)));
+    } catch (e) {
+      c.logError(e);
+    }
+  }
+
+  function installUpdate(): void {
+    const button = el('btn-update');
+    button.textContent = '...';
+    button.classList.add('updating');
+    shell.updater.downloadAndInstall().catch((e) => c.logError(e));
+  }
+
+  // ---- hover tracking and auto-hide ----------------------------------------
+
+  function showBanner(): void {
+    c.stopAutoHide();
+    const banner = el('banner-view');
+    if (banner.classList.contains('banner-faded')) {
+      banner.classList.remove('banner-faded');
+      void banner.offsetHeight; // apply now, so the fade-in runs
+    }
+    void c.windowFit();
+  }
+
+  function leaveCheck(): void {
+    if (page.state?.pinned || page.settingsOpen || page.listOpen || c.infoOpen()) return;
+    c.armAutoHide();
+  }
+
+  function pointerIn(): void {
+    if (pointerInside) return;
+    pointerInside = true;
+    showBanner();
+  }
+
+  function pointerOut(): void {
+    if (!pointerInside) return;
+    pointerInside = false;
+    leaveCheck();
+  }
+
+  function attachHandlers(): void {
+    const click = (id: string, action: () => unknown) => el(id).addEventListener('click', () => void action());
+    click('btn-open-file', () => c.loadFile('open'));
+    click('btn-new-file', () => c.loadFile('new'));
+    click('btn-edit', () => c.editInEditor());
+    click('btn-settings', () => c.toggleView('settings'));
+    click('btn-info', () => c.toggleView('info'));
+    click('btn-quit', () => c.quit());
+    click('btn-expand', () => c.toggleView('list'));
+    click('btn-update', installUpdate);
+    click('btn-prev', () => c.navigate('prev'));
+    click('btn-next', () => c.navigate('next'));
+    click('btn-done', tick);
+    click('btn-hide', togglePin);
+    click('btn-autoscroll', () => c.toggleAutoScroll());
+    el('banner-view').addEventListener('wheel', onWheel, { passive: false });
+
+    const root = document.documentElement;
+    root.addEventListener('mouseenter', pointerIn);
+    document.addEventListener('mousemove', pointerIn);
+    document.addEventListener('mouseover', (e) => e.relatedTarget === null && pointerIn());
+    root.addEventListener('mouseleave', pointerOut);
+    document.addEventListener('mouseout', (e) => e.relatedTarget === null && pointerOut());
+    window.addEventListener('blur', pointerOut);
+
+    showPin(!!page.state?.pinned, 'Unpin');
+  }
+
+  c.registerViews({ drawBanner: () => drawBanner(page), attachHandlers });
+}
