@@ -148,6 +148,24 @@ export interface Page {
   el(id: string): HTMLElement;
 }
 
+// Page-wide listeners of the previous page, removed before the next one starts,
+// so pages of one test file do not hear each other's pointer events.
+const pageWide: [EventTarget, string, EventListenerOrEventListenerObject, unknown][] = [];
+let tracking = false;
+
+function trackPageWideListeners(): void {
+  for (const [target, type, fn, options] of pageWide.splice(0)) target.removeEventListener(type, fn, options as never);
+  if (tracking) return;
+  tracking = true;
+  for (const target of [window, document, document.documentElement] as EventTarget[]) {
+    const add = target.addEventListener.bind(target);
+    target.addEventListener = (type: string, fn: any, options?: any) => {
+      pageWide.push([target, type, fn, options]);
+      add(type, fn, options);
+    };
+  }
+}
+
 /** Loads the skeleton into the test document and imports a fresh page on `host`. */
 export async function freshPage(
   host: ReturnType<typeof fakeHost>,
@@ -155,6 +173,7 @@ export async function freshPage(
 ): Promise<Page> {
   const { vi } = await import('vitest');
   vi.resetModules();
+  trackPageWideListeners();
   const parsed = new DOMParser().parseFromString(pageHtml, 'text/html');
   document.body.replaceWith(document.importNode(parsed.body, true));
   const hostModule = await import('../host');
