@@ -74,6 +74,8 @@ export interface Controller {
   editInEditor(): Promise<void>;
   quit(): Promise<void>;
   shortcutAction(): Promise<void>;
+  /** Sets the background opacity of the banner and the views, in percent. */
+  applyOpacity(percent: number): void;
   /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */
   logError(error: unknown): void;
 

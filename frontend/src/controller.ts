@@ -393,6 +393,7 @@ export function createController(): Controller {
     infoOpen,
     toggleAutoScroll: () => autoScroll.toggle(),
     restartAutoScroll: () => autoScroll.restart(),
+    applyOpacity,
     armAutoHide: () => autoHide.arm(),
     stopAutoHide: () => autoHide.stop(),
     openLink,
