@@ -27,19 +27,26 @@ export function wheelPixels(e: WheelEvent): number {
 export function mountBanner(c: Controller): void {
   const page = c.page;
   let pointerInside = false;
+  let practiceTimer: ReturnType<typeof setTimeout> | null = null;
+
+  /** The practice step's tick steps the tour on, unless it is unticked first. */
+  function schedulePracticeStep(ticked: boolean): void {
+    if (practiceTimer !== null) clearTimeout(practiceTimer);
+    practiceTimer = null;
+    if (!ticked) return;
+    practiceTimer = setTimeout(() => {
+      practiceTimer = null;
+      if (page.filePath === null && page.walkaroundStep === PRACTICE_STEP) void c.navigate('next');
+    }, WALKAROUND_TICK_MS);
+  }
 
   async function tick(): Promise<void> {
     const box = el('btn-done');
     if (page.filePath === null) {
       if (page.walkaroundStep !== PRACTICE_STEP) return;
-      if (box.classList.contains('done')) {
-        drawTick({ shown: true });
-        return;
-      }
-      drawTick({ shown: true, done: true });
-      await sleep(WALKAROUND_TICK_MS);
-      // Only step on if the user is still on the practice step of the tour.
-      if (page.filePath === null && page.walkaroundStep === PRACTICE_STEP) await c.navigate('next');
+      const ticked = !box.classList.contains('done');
+      drawTick({ shown: true, done: ticked });
+      schedulePracticeStep(ticked);
       return;
     }
     const task = c.currentTask();
