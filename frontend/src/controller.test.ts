@@ -74,10 +74,8 @@ describe('start-up', () => {
     host.on('cmd_get_version', () => {
       throw 'no version';
     });
-    const footer = document.createElement('div');
     const { c, el } = await freshPage(host);
-    footer.id = 'settings-version-text';
-    el('settings-view').append(footer);
+    const footer = el('settings-version-text');
     await c.start();
     expect(errors).toHaveBeenCalledWith('[lumen-strip]', 'lock: poisoned');
     expect(c.page.state).toMatchObject({ theme: 'system', opacity: 70, shortcut_next_task: 'Ctrl+Alt+Shift+N' });
@@ -90,9 +88,7 @@ describe('start-up', () => {
     const host = fakeHost({ state: state({ theme: 'light', opacity: 85, font_size: 'lg' }) });
     host.on('shell:updater.check', () => ({ version: '1.0.7' }));
     const { c, el } = await freshPage(host);
-    const footer = document.createElement('div');
-    footer.id = 'settings-version-text';
-    el('settings-view').append(footer);
+    const footer = el('settings-version-text');
     await c.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(footer.textContent).toBe('v1.0.6');

@@ -14,31 +14,32 @@ const DROP_TARGETS = '.expanded-entry[data-line], .section-drop-zone';
  * order, directly above the line at `target`. Each pair is in the numbering
  * of the file as it stands when that move is sent.
  *
- * Moving them one by one to the same target in either plain order would turn
- * the block upside down (each line lands above the one before it), so the
- * moves go top line first, each to just above the anchor line, with the
- * numbers followed through the earlier moves.
+ * Sending every selected line to the same target would turn the block upside
+ * down (each line lands above the one moved before it). So the lowest line
+ * goes above the target first, then each line above the one placed before
+ * it, with the numbers followed through the earlier moves. Lines already in
+ * place cost no write.
  */
 export function planMoves(selected: Iterable<number>, target: number): Array<[number, number]> {
-  const moving = [...new Set(selected)].sort((a, b) => a - b);
+  const moving = [...new Set(selected)].sort((a, b) => b - a);
   if (moving.length === 0) return [];
   const movingSet = new Set(moving);
-  // The anchor: the first line at or after the target that stays put. Lines
-  // past the last one we know of stand in for "the end of the file".
+  // The first line at or after the target that stays put. Lines past the
+  // last one we know of stand in for the end of the file.
   let anchor = target;
   while (movingSet.has(anchor)) anchor++;
-  const size = Math.max(anchor, moving[moving.length - 1]) + 1;
-  const order = Array.from({ length: size }, (_, i) => i); // order[position] = original line
+  const order = Array.from({ length: Math.max(anchor, moving[0]) + 1 }, (_, i) => i); // position → original line
   const moves: Array<[number, number]> = [];
   for (const line of moving) {
     const from = order.indexOf(line);
     const to = order.indexOf(anchor);
-    moves.push([from, to]);
+    // A line moved to just above its own successor stays where it is.
+    if (to !== from + 1) moves.push([from, to]);
     order.splice(from, 1);
     order.splice(from < to ? to - 1 : to, 0, line);
+    anchor = line;
   }
-  // A line moved to its own place or to just above its successor stays put.
-  return moves.filter(([from, to]) => to !== from && to !== from + 1);
+  return moves;
 }
 
 export function mountListDrag(ctrl: Controller): void {
