@@ -150,6 +150,35 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('opacity, font scale and reduced motion reach the computed styles', async () => {
+    const app = await env.openApp({
+      reducedMotion: 'reduce',
+      prepare: async (host) => {
+        await host.request('cmd_update_setting', { key: 'opacity', value: '10' });
+        await host.request('cmd_update_setting', { key: 'font_size', value: 'lg' });
+      },
+    });
+    try {
+      const style = await app.page.evaluate(() => {
+        const get = (id) => getComputedStyle(document.getElementById(id));
+        return {
+          background: get('banner-view').backgroundColor,
+          text: get('task-text').color,
+          taskSize: get('task-text').fontSize,
+          counterSize: get('task-counter').fontSize,
+          fade: get('banner-view').transitionDuration,
+        };
+      });
+      assert.match(style.background, /^rgba\(\d+, \d+, \d+, 0\.1\)$/);
+      assert.match(style.text, /^rgb\(/); // text keeps full opacity
+      assert.equal(style.taskSize, '16.1px');
+      assert.equal(style.counterSize, '12px'); // 9 pt, not scaled
+      assert.match(style.fade, /^0s(, 0s)*$/);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('an idle banner arms no timers', async () => {
     const app = await env.openApp({
       initScripts: [countTimers],
