@@ -11,13 +11,6 @@ namespace velto {
 
 inline constexpr const char* kBundleId = "com.orbwright.velto";
 
-// Defaults for keys missing from an otherwise valid state file.
-std::string default_autoscroll_unit();
-std::string default_position();
-std::string default_font_size();
-std::string default_shortcut_next();
-std::string default_edit_mode();
-
 // $XDG_DATA_HOME/com.orbwright.velto when XDG_DATA_HOME is an absolute path,
 // else $HOME/.local/share/com.orbwright.velto (the password database when
 // HOME is unset or not absolute); created with its parents. Fails with

@@ -10,6 +10,14 @@
 
 namespace velto {
 
+// Defaults for keys missing from an otherwise valid state file. The fresh
+// record differs in one: its shortcut is "Ctrl+Alt+Shift+N".
+std::string default_autoscroll_unit();
+std::string default_position();
+std::string default_font_size();
+std::string default_shortcut_next();
+std::string default_edit_mode();
+
 // Compact, keys in declared order; the reply of every state command.
 // Never fails: bytes that are not UTF-8 become U+FFFD.
 std::string state_to_json(const AppStateData& data);
