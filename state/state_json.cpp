@@ -200,15 +200,25 @@ uint64_t max_of(Kind k) {
   }
 }
 
-// A parser's reason may quote the offending bytes: keep it one short,
-// printable line.
+// A parser's reason may quote the offending bytes: keep it one short line
+// of well-formed text.
 std::string tidy_reason(std::string_view reason) {
   constexpr size_t kMaxLength = 300;
   std::string out;
-  bool ignored = true;
-  std::string quoted;
-  append_string(quoted, reason.substr(0, kMaxLength), ignored);
-  out = quoted.substr(1, quoted.size() - 2);  // drop the quotes again
+  std::string_view head = reason.substr(0, kMaxLength);
+  for (size_t i = 0; i < head.size();) {
+    unsigned char c = static_cast<unsigned char>(head[i]);
+    size_t n = utf8_sequence_length(head, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      n = 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      out += ' ';
+    } else {
+      out.append(head.substr(i, n));
+    }
+    i += n;
+  }
   if (reason.size() > kMaxLength) out += "...";
   return out;
 }
