@@ -39,16 +39,21 @@ Result<fs::path> home_dir() {
 
 }  // namespace
 
-Result<fs::path> resolve_data_dir() {
+Result<fs::path> locate_data_dir() {
   fs::path base = absolute_env("XDG_DATA_HOME");
   if (base.empty()) {
     auto home = home_dir();
     if (!home) return fail("no app data dir: " + home.error());
     base = *home / ".local" / "share";
   }
-  fs::path dir = base / kBundleId;
+  return base / kBundleId;
+}
+
+Result<fs::path> resolve_data_dir() {
+  auto dir = locate_data_dir();
+  if (!dir) return dir;
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  fs::create_directories(*dir, ec);
   if (ec) return fail("cannot create data dir: " + ec.message());
   return dir;
 }

@@ -12,8 +12,11 @@ namespace velto {
 inline constexpr const char* kBundleId = "com.orbwright.velto";
 
 // $XDG_DATA_HOME/com.orbwright.velto when XDG_DATA_HOME is an absolute path,
-// else $HOME/.local/share/com.orbwright.velto (the password database when
-// HOME is unset or not absolute); created with its parents. Fails with
+// else $HOME/.local/share/com.orbwright.velto (the password database's home
+// when HOME is unset or not absolute). Fails with "no app data dir: " + reason.
+Result<std::filesystem::path> locate_data_dir();
+
+// locate_data_dir, then creates the directory with its parents. Fails with
 // "no app data dir: " or "cannot create data dir: " + reason.
 Result<std::filesystem::path> resolve_data_dir();
 
