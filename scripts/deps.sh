@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth xdotool imagemagick minisign xcompmgr webkit2gtk-driver
   nodejs npm chromium
+  fonts-symbola
 )
 
 missing=()

@@ -320,6 +320,20 @@ describe('loading a file', () => {
     expect(c.page.filePath).toBeNull();
   });
 
+  it.each(['open', 'recent'] as const)('%s: a file that cannot be read leaves the open file in place', async (flow) => {
+    const host = fakeHost({ state: state({ recent_files: ['/old.md'] }), document: twoTasks() });
+    host.on('shell:dialog.open', () => '/broken.md');
+    const { c } = await freshPage(host);
+    await c.start();
+    host.on('cmd_parse_tasks', () => {
+      throw "read '/broken.md': invalid UTF-8";
+    });
+    await c.loadFile(flow, '/broken.md');
+    // The old document's line numbers must never be sent with the new path.
+    expect(c.page.filePath).toBe('/old.md');
+    expect(errors).toHaveBeenCalledWith('[lumen-strip]', "read '/broken.md': invalid UTF-8");
+  });
+
   it('new: a failed creation leaves the file path as it was', async () => {
     const host = fakeHost();
     host.on('shell:dialog.save', () => '/ro/new.md');

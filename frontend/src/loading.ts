@@ -8,7 +8,12 @@ import { commands, shell } from './host';
 const TASK_FILES = [{ name: 'Task files', extensions: ['txt', 'md'] }];
 const MARKDOWN = [{ name: 'Markdown', extensions: ['md'] }];
 
-/** A loaded file starts fresh: walkaround over, multi-select left. */
+/**
+ * A loaded file starts fresh: walkaround over, multi-select left. Called only
+ * once the file's document is in hand: a path whose document failed to load
+ * would pair the new path with the old document's line numbers, and the next
+ * tick would rewrite a line of the wrong file.
+ */
 function enterFile(c: Controller, path: string): void {
   c.page.filePath = path;
   c.page.walkaroundStep = 0;
@@ -24,8 +29,9 @@ export async function loadFile(c: Controller, flow: LoadFlow, recentPath?: strin
       const chosen = await shell.dialog.open(TASK_FILES);
       if (!chosen) return;
       path = chosen;
+      const doc = await commands.parseTasks(path);
       enterFile(c, path);
-      c.setDocument(await commands.parseTasks(path));
+      c.setDocument(doc);
       c.setState(await commands.getState());
     } else if (flow === 'new') {
       const chosen = await shell.dialog.save(MARKDOWN);
@@ -38,8 +44,9 @@ export async function loadFile(c: Controller, flow: LoadFlow, recentPath?: strin
     } else {
       if (!recentPath) return;
       path = recentPath;
+      const doc = await commands.parseTasks(path);
       enterFile(c, path);
-      c.setDocument(await commands.parseTasks(path));
+      c.setDocument(doc);
       // The recent pick keeps the watcher on the file it watched before.
       c.setState(await commands.pushRecentFile(path));
     }

@@ -25,6 +25,8 @@ export function drawTick({ shown, done = false, bullet = false }: TickLook): voi
   box.classList.toggle('bullet', bullet);
   box.textContent = bullet ? '•' : done ? '☑' : '□';
   box.setAttribute('aria-checked', String(done));
+  if (bullet) box.setAttribute('aria-disabled', 'true');
+  else box.removeAttribute('aria-disabled');
   el('task-text').classList.toggle('task-completed', done);
 }
 

@@ -1,0 +1,246 @@
+// The banner in Chromium against the real command core: open a file made from
+// the template, step with the wheel, tick a task and see the file change, the
+// themes, and an idle page that arms no timers.
+
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { missingPrerequisite, RESULTS, startEnv, waitFor } from './harness.mjs';
+
+const skip = missingPrerequisite();
+if (skip) console.log(`# browser tests skipped: ${skip}`);
+
+/** What the banner shows for a task's text: links by their labels. */
+const shownText = (text) => text.replace(/\[([^\]]+)\]\(([^)]+)\)/g, '$1');
+
+async function cursorTask(app, filePath) {
+  const [doc, state] = await Promise.all([
+    app.host.request('cmd_parse_tasks', { filePath }),
+    app.host.request('cmd_get_state'),
+  ]);
+  return { task: doc.sections[state.current_section]?.tasks[state.current_task] ?? null, state, doc };
+}
+
+const cspViolations = (app) => app.consoleErrors.filter((m) => /Content Security Policy|Refused to/i.test(m));
+
+/** Counts the page's live timers: an idle page must have none. */
+function countTimers() {
+  const live = new Set();
+  const wrap = (set, clear, repeating) => {
+    const origSet = window[set];
+    const origClear = window[clear];
+    window[set] = function (fn, ms, ...rest) {
+      const id = origSet.call(window, (...a) => {
+        if (!repeating) live.delete(id);
+        return typeof fn === 'function' ? fn(...a) : undefined;
+      }, ms, ...rest);
+      live.add(id);
+      return id;
+    };
+    window[clear] = function (id) {
+      live.delete(id);
+      return origClear.call(window, id);
+    };
+  };
+  wrap('setTimeout', 'clearTimeout', false);
+  wrap('setInterval', 'clearInterval', true);
+  window.__liveTimers = () => live.size;
+}
+
+/** Distinct colours and mean luminance of a PNG, measured in the page. */
+async function imageStats(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.width;
+    canvas.height = img.height;
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const data = ctx.getImageData(0, 0, img.width, img.height).data;
+    const colours = new Set();
+    let lum = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      lum += 0.2126 * data[i] + 0.7152 * data[i + 1] + 0.0722 * data[i + 2];
+    }
+    return { colours: colours.size, luminance: lum / (data.length / 4) };
+  }, png.toString('base64'));
+}
+
+describe('banner in Chromium', { skip: skip ?? false }, () => {
+  let env;
+  before(async () => {
+    env = await startEnv();
+    mkdirSync(RESULTS, { recursive: true });
+  });
+  after(async () => env?.close());
+
+  test('new file from the template: wheel down, tick, file changes, banner rolls on', async () => {
+    const app = await env.openApp();
+    try {
+      assert.equal(await app.text('current-heading'), 'Welcome to Velto');
+      const file = join(app.host.home, 'today.md');
+      app.shell.saveAnswers.push(file);
+      await app.page.click('#btn-new-file');
+      await waitFor(async () => (await app.text('current-heading')) !== 'Welcome to Velto', 5000, 'the new file');
+      assert.deepEqual(app.shell.dialogs[0], ['save', { filters: [{ name: 'Markdown', extensions: ['md'] }], defaultName: '' }]);
+
+      let { task } = await cursorTask(app, file);
+      assert.ok(task, 'the template has a first task');
+      assert.equal(await app.text('task-text'), shownText(task.text));
+
+      // One wheel notch (a full step's distance) over the banner steps down once.
+      const before = (await cursorTask(app, file)).state;
+      await app.page.hover('#task-text');
+      await app.page.mouse.wheel(0, 100);
+      await waitFor(async () => {
+        const s = await app.host.request('cmd_get_state');
+        return s.current_task !== before.current_task || s.current_section !== before.current_section;
+      }, 3000, 'the wheel step');
+      await app.page.waitForTimeout(450); // the roll
+      ({ task } = await cursorTask(app, file));
+      assert.equal(await app.text('task-text'), shownText(task.text));
+
+      // Step on to an open action task, then tick it.
+      for (let i = 0; i < 40 && !(task.display_mode === 'action' && !task.completed); i++) {
+        await app.page.click('#btn-next');
+        await app.page.waitForTimeout(450);
+        ({ task } = await cursorTask(app, file));
+      }
+      assert.equal(task.display_mode, 'action', 'the template has an open action task');
+      const line = task.line_number;
+      const cursorBefore = (await app.host.request('cmd_get_state')).current_task;
+      await app.page.click('#btn-done');
+      await waitFor(() => /^\s*(?:[-*] )?\[[xX]\]/.test(readFileSync(file, 'utf8').split('\n')[line]), 3000, 'the tick on disk');
+      await waitFor(async () => (await app.host.request('cmd_get_state')).current_task !== cursorBefore, 3000, 'the step after the tick');
+      await app.page.waitForTimeout(450);
+      ({ task } = await cursorTask(app, file));
+      assert.equal(await app.text('task-text'), shownText(task.text));
+      assert.deepEqual(cspViolations(app), []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('both themes: system preference followed live; screenshots differ and are not blank', async () => {
+    const app = await env.openApp({
+      colorScheme: 'dark',
+      prepare: (host) => host.request('cmd_update_setting', { key: 'theme', value: 'system' }),
+    });
+    try {
+      const banner = app.page.locator('#banner-view');
+      await app.page.waitForTimeout(400); // transitions settle
+      assert.equal(await app.page.evaluate(() => document.body.dataset.theme), 'dark');
+      const dark = await banner.screenshot({ path: join(RESULTS, 'banner-dark.png') });
+      await app.page.emulateMedia({ colorScheme: 'light' });
+      await waitFor(async () => (await app.page.evaluate(() => document.body.dataset.theme)) === 'light', 2000, 'light theme');
+      await app.page.waitForTimeout(400);
+      const light = await banner.screenshot({ path: join(RESULTS, 'banner-light.png') });
+
+      assert.notDeepEqual(dark, light);
+      const [d, l] = [await imageStats(app.page, dark), await imageStats(app.page, light)];
+      assert.ok(d.colours > 20 && l.colours > 20, `drawn, not blank: ${d.colours} and ${l.colours} colours`);
+      assert.ok(d.luminance < l.luminance, `dark is darker: ${d.luminance.toFixed(1)} < ${l.luminance.toFixed(1)}`);
+      assert.deepEqual(cspViolations(app), []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('opacity, font scale and reduced motion reach the computed styles', async () => {
+    const app = await env.openApp({
+      reducedMotion: 'reduce',
+      prepare: async (host) => {
+        await host.request('cmd_update_setting', { key: 'opacity', value: '10' });
+        await host.request('cmd_update_setting', { key: 'font_size', value: 'lg' });
+      },
+    });
+    try {
+      const style = await app.page.evaluate(() => {
+        const get = (id) => getComputedStyle(document.getElementById(id));
+        return {
+          background: get('banner-view').backgroundColor,
+          text: get('task-text').color,
+          taskSize: get('task-text').fontSize,
+          counterSize: get('task-counter').fontSize,
+          fade: get('banner-view').transitionDuration,
+        };
+      });
+      assert.match(style.background, /^rgba\(\d+, \d+, \d+, 0\.1\)$/);
+      assert.match(style.text, /^rgb\(/); // text keeps full opacity
+      assert.equal(style.taskSize, '16.1px');
+      assert.equal(style.counterSize, '12px'); // 9 pt, not scaled
+      assert.match(style.fade, /^0s(, 0s)*$/);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('an idle banner arms no timers', async () => {
+    const app = await env.openApp({
+      initScripts: [countTimers],
+      prepare: async (host) => {
+        const file = join(host.home, 'idle.md');
+        writeFileSync(file, '# Now\n[ ] One\n[ ] Two\n');
+        await host.request('cmd_push_recent_file', { filePath: file });
+        await host.request('cmd_update_setting', { key: 'pinned', value: 'true' });
+      },
+    });
+    try {
+      assert.equal(await app.text('task-text'), 'One');
+      await app.page.waitForTimeout(500);
+      assert.equal(await app.page.evaluate(() => window.__liveTimers?.() ?? -1), 0);
+
+      // For the report: the page's main-thread work over 5 idle seconds.
+      const cdp = await app.page.context().newCDPSession(app.page);
+      await cdp.send('Performance.enable');
+      const metric = async () =>
+        Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+      const m0 = await metric();
+      await app.page.waitForTimeout(5000);
+      const m1 = await metric();
+      const busyMs = (m1.TaskDuration - m0.TaskDuration) * 1000;
+      console.log(`# idle banner: ${busyMs.toFixed(2)} ms main-thread task time in 5 s; live timers 0`);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('an outside edit of a 10,000-line file redraws the banner (timed for the report)', async () => {
+    const lines = ['# Big'];
+    for (let i = 1; i < 10_000; i++) lines.push(i % 100 === 0 ? `## Part ${i / 100}` : `[ ] Task ${i}`);
+    let file;
+    const app = await env.openApp({
+      prepare: async (host) => {
+        file = join(host.home, 'big.md');
+        writeFileSync(file, lines.join('\n') + '\n');
+        await host.request('cmd_push_recent_file', { filePath: file });
+      },
+    });
+    try {
+      assert.equal(await app.text('task-text'), 'Task 1');
+      const times = [];
+      for (let round = 1; round <= 5; round++) {
+        const want = `Task 1 edited ${round}`;
+        lines[1] = `[ ] ${want}`;
+        const seen = app.events.length;
+        writeFileSync(file, lines.join('\n') + '\n');
+        await waitFor(() => app.events.length > seen, 5000, 'a file-changed event');
+        const eventAt = app.events[seen].at;
+        await app.page.waitForFunction((w) => document.getElementById('task-text').textContent === w, want, {
+          polling: 'mutation',
+          timeout: 5000,
+        });
+        times.push(performance.now() - eventAt);
+        await app.page.waitForTimeout(350); // past the watcher's throttle
+      }
+      times.sort((a, b) => a - b);
+      console.log(`# file-changed → redrawn banner, 10,000 lines: median ${times[2].toFixed(1)} ms (${times.map((t) => t.toFixed(1)).join(', ')})`);
+    } finally {
+      await app.close();
+    }
+  });
+});
