@@ -1,0 +1,257 @@
+// The expanded list and the settings view in Chromium against the real command
+// core: every change is checked in the file (or state.json) on disk.
+
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
+
+const skip = missingPrerequisite();
+if (skip) console.log(`# browser tests skipped: ${skip}`);
+
+const TASKS = [
+  '# Today',
+  '[ ] one',
+  '[ ] Read [docs](https://docs.example.com/d) & <b>notes</b>',
+  '',
+  '# Later',
+  '',
+  '# Done',
+  '[x] old',
+  '',
+].join('\n');
+
+describe('expanded list in Chromium', { skip: skip ?? false }, () => {
+  let env;
+  before(async () => (env = await startEnv()));
+  after(async () => env?.close());
+
+  /** The page with `text` as its open file and the list unfolded. */
+  async function listApp(text = TASKS, extra = async () => {}) {
+    let file;
+    const app = await env.openApp({
+      prepare: async (host) => {
+        file = join(host.home, 'tasks.md');
+        writeFileSync(file, text);
+        await host.request('cmd_push_recent_file', { filePath: file });
+        await extra(host);
+      },
+    });
+    await app.page.click('#btn-expand');
+    await waitFor(() => app.shell.size.height === 500, 3000, 'the window to grow for the list');
+    await app.page.waitForSelector('#expanded-view:not(.view-closed) .expanded-entry');
+    await app.page.waitForTimeout(450); // the unfold
+    const read = () => readFileSync(file, 'utf8');
+    const changed = (before) => waitFor(() => read() !== before, 3000, 'the file to change');
+    const row = (line) => app.page.locator(`#expanded-task-list .expanded-entry[data-line="${line}"]`);
+    const menuItem = (label) => app.page.locator('#context-menu .context-menu-item', { hasText: label });
+    return { app, file, read, changed, row, menuItem };
+  }
+
+  test('adds a task in the current section, at the right line', async () => {
+    const { app, read, changed } = await listApp();
+    try {
+      const before = read();
+      await app.page.fill('#add-task-input', 'three');
+      await app.page.press('#add-task-input', 'Enter');
+      await changed(before);
+      const lines = read().split('\n');
+      assert.deepEqual(lines.slice(0, 5), ['# Today', '[ ] one', '[ ] Read [docs](https://docs.example.com/d) & <b>notes</b>', '[ ] three', '']);
+      assert.equal(await app.page.inputValue('#add-task-input'), '');
+      await app.page.waitForSelector('.expanded-entry[data-line="3"] >> text=three');
+      assert.deepEqual(app.consoleErrors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('drags a task onto an empty section', async () => {
+    const { app, read, changed, row } = await listApp();
+    try {
+      const before = read();
+      const from = await row(1).boundingBox();
+      const zone = await app.page.locator('.section-drop-zone[data-line="5"]').boundingBox();
+      await app.page.mouse.move(from.x + 40, from.y + from.height / 2);
+      await app.page.mouse.down();
+      for (let i = 1; i <= 6; i++) {
+        await app.page.mouse.move(from.x + 40, from.y + from.height / 2 + ((zone.y + zone.height / 2 - from.y - from.height / 2) * i) / 6);
+      }
+      assert.equal(await row(1).evaluate((r) => r.classList.contains('dragging')), true);
+      await app.page.mouse.up();
+      await changed(before);
+      assert.deepEqual(read().split('\n').slice(0, 6), ['# Today', '[ ] Read [docs](https://docs.example.com/d) & <b>notes</b>', '', '# Later', '[ ] one', '']);
+      await waitFor(() => app.page.evaluate(() => !document.querySelector('.dragging, .drag-over')), 2000, 'the drag marks to go');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('editing a line with a link and abandoning it with Escape leaves the file byte for byte', async () => {
+    const { app, read, row, menuItem } = await listApp();
+    try {
+      const before = read();
+      assert.equal(await row(2).locator('.entry-text').textContent(), 'Read docs & <b>notes</b>');
+      assert.equal(await row(2).locator('.entry-text b').count(), 0);
+      await row(2).click({ button: 'right' });
+      await menuItem('Edit Task').click();
+      const field = row(2).locator('input.entry-edit-field');
+      assert.equal(await field.inputValue(), 'Read [docs](https://docs.example.com/d) & <b>notes</b>');
+      await field.press('End');
+      await field.type(' and more');
+      await field.press('Escape');
+      await app.page.waitForTimeout(300);
+      assert.equal(await row(2).locator('input').count(), 0);
+      assert.equal(read(), before);
+      assert.equal(await row(2).locator('.link-inline').getAttribute('data-url'), 'https://docs.example.com/d');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('commits an edit on Enter', async () => {
+    const { app, read, changed, row, menuItem } = await listApp();
+    try {
+      const before = read();
+      await row(1).click({ button: 'right' });
+      await menuItem('Edit Task').click();
+      await row(1).locator('input.entry-edit-field').fill('one, edited');
+      await row(1).locator('input.entry-edit-field').press('Enter');
+      await changed(before);
+      assert.equal(read().split('\n')[1], '[ ] one, edited');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('deletes selected tasks in multi-select mode', async () => {
+    const text = ['# A', '[ ] a1', '[ ] a2', '[ ] a3', '# B', '[ ] b1', '[ ] b2', ''].join('\n');
+    const { app, read, changed, row, menuItem } = await listApp(text);
+    try {
+      const before = read();
+      await row(2).click({ button: 'right' });
+      await menuItem('Multi-Select Mode').click();
+      for (const line of [6, 1, 3]) await row(line).click();
+      assert.equal(await app.page.locator('#multi-select-bar .danger').textContent(), 'Delete Selected (3)');
+      await app.page.click('#multi-select-bar .danger');
+      await changed(before);
+      await waitFor(() => read() === ['# A', '[ ] a2', '# B', '[ ] b1', ''].join('\n'), 3000, 'all three deletes');
+      await app.page.waitForSelector('#multi-select-bar', { state: 'detached' });
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a menu near the bottom of the banner grows the window and shrinks it back', async () => {
+    const { app } = await listApp();
+    try {
+      await app.page.click('#btn-expand'); // fold the list: banner only
+      await waitFor(() => app.shell.size.height === 120, 3000, 'the banner-only window');
+      await app.page.click('#banner-view', { button: 'right', position: { x: 300, y: 100 } });
+      await waitFor(() => app.shell.size.height > 120, 3000, 'the window to grow for the menu');
+      const box = await app.page.locator('#context-menu').boundingBox();
+      assert.ok(box.y + box.height + 4 <= app.shell.size.height, 'the menu fits inside the window');
+      await app.page.keyboard.press('Escape');
+      await waitFor(() => app.shell.size.height === 120, 3000, 'the window to shrink back');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('draws a 5,000-task list (timed for the report)', async () => {
+    const lines = [];
+    for (let s = 0; s < 50; s++) {
+      lines.push(`# Section ${s}`);
+      for (let t = 0; t < 100; t++) lines.push(t % 7 === 0 ? `* note [link](https://x.example.com/${t})` : `[ ] Task ${s}.${t}`);
+    }
+    const { app } = await listApp(lines.join('\n') + '\n');
+    try {
+      assert.equal(await app.page.locator('.expanded-entry').count(), 5000);
+      // The collapse button redraws the whole list; draw out of the mode and back.
+      const times = await app.page.evaluate(() => {
+        const button = document.getElementById('btn-collapse-headings');
+        const out = [];
+        for (let i = 0; i < 10; i++) {
+          const t0 = performance.now();
+          button.click();
+          const t1 = performance.now();
+          void document.getElementById('expanded-task-list').offsetHeight; // style and layout
+          out.push([t1 - t0, performance.now() - t0]);
+        }
+        return out.filter((_, i) => i % 2 === 1); // the draws that show every row
+      });
+      const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+      console.log(
+        `# list draw, 5,000 tasks: median ${median(times.map((t) => t[0])).toFixed(1)} ms script, ` +
+          `${median(times.map((t) => t[1])).toFixed(1)} ms with style and layout`,
+      );
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('settings view in Chromium', { skip: skip ?? false }, () => {
+  let env;
+  before(async () => (env = await startEnv()));
+  after(async () => env?.close());
+
+  test('every setting reaches state.json', async () => {
+    const app = await env.openApp({
+      displays: [
+        { name: 'DP-1', width: 1920, height: 1080, x: 0, y: 0, scale_factor: 1 },
+        { name: 'HDMI-1', width: 2560, height: 1440, x: 1920, y: 0, scale_factor: 1 },
+      ],
+    });
+    try {
+      const p = app.page;
+      await p.click('#btn-settings');
+      await waitFor(() => app.shell.size.height === 420, 3000, 'the window to grow for settings');
+      await p.waitForTimeout(450);
+      const seg = (track, value) => p.click(`#${track} .segment-btn[data-value="${value}"]`);
+      await seg('track-monitor', '1');
+      await seg('track-position', 'top-left');
+      await p.click('#stepper-width .stepper-btn[data-dir="1"]'); // 35 → 45
+      await p.click('#stepper-opacity .stepper-btn[data-dir="-1"]'); // 70 → 65
+      await seg('track-font-size', 'lg');
+      await seg('track-theme', 'light');
+      await seg('track-delay', '2');
+      await seg('track-autoscroll-unit', 'min');
+      await p.click('#stepper-autoscroll .stepper-btn[data-dir="1"]'); // 0.5 → 1
+      await p.click('#toggle-counter');
+      await p.click('#btn-record-next-task');
+      await p.keyboard.press('Control+Shift+K');
+      assert.equal(await app.text('shortcut-next-task'), 'Ctrl+Shift+K');
+      await seg('track-edit-mode', 'full');
+
+      const stateFile = join(app.host.dataDir, 'state.json');
+      const want = {
+        monitor_index: 1,
+        banner_position: 'top-left',
+        banner_width_pct: 45,
+        opacity: 65,
+        font_size: 'lg',
+        theme: 'light',
+        autohide_delay: 2,
+        autoscroll_unit: 'min',
+        autoscroll_value: 1,
+        show_counter: false,
+        shortcut_next_task: 'Ctrl+Shift+K',
+        edit_task_mode: 'full',
+      };
+      const stored = () => {
+        const s = JSON.parse(readFileSync(stateFile, 'utf8'));
+        return Object.fromEntries(Object.keys(want).map((k) => [k, s[k]]));
+      };
+      await waitFor(() => JSON.stringify(stored()) === JSON.stringify(want), 3000, 'every setting in state.json').catch(() => {
+        assert.deepEqual(stored(), want);
+      });
+      // The window went to the second display, at its left edge, 45 % wide.
+      assert.deepEqual(app.shell.positions.at(-1), { x: 1920, y: 0 });
+      assert.equal(app.shell.size.width, Math.round(2560 * 0.45));
+      assert.equal(await p.evaluate(() => document.body.dataset.theme), 'light');
+    } finally {
+      await app.close();
+    }
+  });
+});
