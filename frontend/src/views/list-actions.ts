@@ -10,6 +10,11 @@ import { editMode, taskAtLine, withFormatPrefix } from './prefix';
 /** How long a deleted row animates out before the delete is sent. */
 export const DELETE_ANIMATION_MS = 250;
 
+/** A field of the list still being typed in; redraws wait for it. */
+export function openField(): HTMLInputElement | null {
+  return document.querySelector<HTMLInputElement>('#expanded-task-list .entry-edit-field:not(.settled)');
+}
+
 export function rowForLine(line: number): HTMLElement | null {
   return document.querySelector<HTMLElement>(`#expanded-task-list .expanded-entry[data-line="${line}"]`);
 }
@@ -28,7 +33,8 @@ export async function toggleLine(ctrl: Controller, line: number): Promise<void> 
 
 /**
  * A text field that commits once (Enter or losing focus) or gives up (Escape).
- * Escape goes no further, so it cannot also leave multi-select.
+ * Escape goes no further, so it cannot also leave multi-select. Every way out
+ * ends in a redraw, which also draws what the list held back meanwhile.
  */
 function oneShotField(onCommit: (text: string) => void, onAbandon: () => void): HTMLInputElement {
   const field = make('input', 'entry-edit-field');
@@ -39,6 +45,7 @@ function oneShotField(onCommit: (text: string) => void, onAbandon: () => void): 
   const settle = (commit: boolean) => {
     if (settled) return;
     settled = true;
+    field.classList.add('settled');
     if (commit) onCommit(field.value.trim());
     else onAbandon();
   };
@@ -104,11 +111,15 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
     (typed) => {
       if (!typed) {
         insertRow.remove();
+        ctrl.redraw();
         return;
       }
       void commitInsert(ctrl, line, withFormatPrefix(typed, editMode(ctrl.page.state), referenceMode));
     },
-    () => insertRow.remove(),
+    () => {
+      insertRow.remove();
+      ctrl.redraw();
+    },
   );
   field.setAttribute('aria-label', 'New task');
   insertRow.append(field);

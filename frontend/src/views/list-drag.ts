@@ -50,13 +50,16 @@ export function mountListDrag(ctrl: Controller): void {
   let source: HTMLElement | null = null;
   let startY = 0;
   let began = false;
+  let pointerId: number | undefined;
 
   list.addEventListener('pointerdown', (e) => {
     const target = e.target as Element;
     if (target.closest('input')) return;
     const row = target.closest<HTMLElement>('.expanded-entry[data-line]');
-    if (!row || source) return;
+    if (!row) return;
+    if (source) onCancel(); // a release we never saw (outside the window)
     source = row;
+    pointerId = e.pointerId;
     startY = e.clientY;
     began = false;
     page.dragSourceLine = Number(row.dataset.line);
@@ -84,6 +87,13 @@ export function mountListDrag(ctrl: Controller): void {
       page.dragging = true;
       source.classList.add('dragging');
       view.classList.add('list-dragging');
+      // From here the release must reach us even outside the window. Only
+      // now: captured earlier, a plain click would no longer hit its row.
+      try {
+        if (pointerId !== undefined) list.setPointerCapture?.(pointerId);
+      } catch {
+        // The pointer is already gone; its release will not come either way.
+      }
     }
     const over = targetAt(e.clientX, e.clientY);
     for (const el of list.querySelectorAll('.drag-over')) if (el !== over) el.classList.remove('drag-over');

@@ -335,3 +335,22 @@ describe('multi-select', () => {
     expect([p.c.page.multiSelect, p.c.page.selection.size]).toEqual([false, 0]);
   });
 });
+
+describe('redraws while a field is open', () => {
+  it('hold back until the edit ends, then draw the new document', async () => {
+    const p = await openList();
+    rightClick(row(2));
+    await settle();
+    [...el('context-menu').children].find((c) => c.textContent === 'Edit Task')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    const field = row(2).querySelector<HTMLInputElement>('input')!;
+    field.value = 'half typed';
+    p.host.document.sections[0].tasks[0].text = 'changed outside';
+    p.emit('file-changed');
+    await settle();
+    expect(row(2).querySelector('input')).toBe(field);
+    expect(field.value).toBe('half typed');
+    key(field, 'Escape');
+    expect(row(2).querySelector('input')).toBeNull();
+    expect(row(0).textContent).toBe('changed outside');
+  });
+});

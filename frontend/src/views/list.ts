@@ -5,7 +5,7 @@ import type { Controller } from '../controller-api';
 import { commands } from '../host';
 import type { Section, TaskItem } from '../types';
 import { byId, make } from './dom';
-import { deleteSelected, flipSelection, toggleLine, toggleSelected } from './list-actions';
+import { deleteSelected, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
 import { mountListDrag } from './list-drag';
 import { renderInline } from './links';
 import { cursorDisplayMode, editMode, withFormatPrefix } from './prefix';
@@ -50,6 +50,9 @@ export function mountList(ctrl: Controller): void {
 export function drawList(ctrl: Controller): void {
   const view = byId('expanded-view');
   const list = byId('expanded-task-list');
+  // A redraw (say, the watcher reporting a write) must not wipe what the user
+  // is typing; the field's commit or Escape redraws afterwards.
+  if (openField()) return;
   const scrolled = [view.scrollTop, list.scrollTop];
   const { page } = ctrl;
 
