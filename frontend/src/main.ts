@@ -4,6 +4,7 @@ import './styles/base.css';
 import './styles/states.css';
 import './styles/banner.css';
 import './styles/views.css';
+import './styles/controls.css';
 import './styles/list.css';
 import './styles/menu.css';
 import './styles/settings.css';

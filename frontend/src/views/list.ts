@@ -182,9 +182,9 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
 function multiSelectBar(ctrl: Controller): HTMLElement {
   const bar = make('div', 'multi-select-bar');
   bar.id = 'multi-select-bar';
-  const del = make('button', 'danger', `Delete Selected (${ctrl.page.selection.size})`);
+  const del = make('button', 'small-btn danger', `Delete Selected (${ctrl.page.selection.size})`);
   del.addEventListener('click', () => void deleteSelected(ctrl));
-  const toggle = make('button', '', 'Toggle Selected');
+  const toggle = make('button', 'small-btn', 'Toggle Selected');
   toggle.addEventListener('click', () => void toggleSelected(ctrl));
   bar.append(del, toggle);
   return bar;
