@@ -10,6 +10,18 @@ export function keyName(key: string): string {
   return key.charAt(0).toUpperCase() + key.slice(1);
 }
 
+/**
+ * The accelerator for a key press: modifiers in a fixed order, then the key;
+ * null until the press holds at least one modifier and one other key. An
+ * accelerator names one key, so a press of modifiers alone is not one yet
+ * (accepting Ctrl+Alt there would make Ctrl+Alt+Shift+N impossible to record).
+ */
+export function acceleratorFor(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey'>): string | null {
+  const parts = combinationParts(e);
+  if (parts.length < 2 || MODIFIER_KEYS.has(e.key)) return null;
+  return parts.join('+');
+}
+
 /** The accelerator parts of a key press: modifiers in a fixed order, then the key. */
 export function combinationParts(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey'>): string[] {
   const parts: string[] = [];
@@ -27,7 +39,7 @@ export interface Recorder {
 
 /**
  * Wires the field and its Record/Cancel button. `onAccept` gets the
- * accelerator once a press of at least two parts comes in.
+ * accelerator once a full one comes in.
  */
 export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept: (accelerator: string) => void): Recorder {
   let recording = false;
@@ -40,9 +52,8 @@ export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept:
       cancel();
       return;
     }
-    const parts = combinationParts(e);
-    if (parts.length < 2) return;
-    const accelerator = parts.join('+');
+    const accelerator = acceleratorFor(e);
+    if (!accelerator) return;
     field.textContent = accelerator;
     stop();
     onAccept(accelerator);

@@ -1,6 +1,6 @@
 import { DISPLAY, fakeHost, state } from '../testing/fake-host';
 import { key, settle, viewPage } from '../testing/view-page';
-import { combinationParts } from './recorder';
+import { acceleratorFor } from './recorder';
 import { wheelStepper } from './stepper';
 
 const el = (id: string) => document.getElementById(id) as HTMLElement;
@@ -194,16 +194,21 @@ describe('the counter box', () => {
 describe('recording the shortcut', () => {
   const none = { ctrlKey: false, altKey: false, shiftKey: false, metaKey: false };
   it.each([
-    [{ key: 'A', shiftKey: true }, ['Shift', 'A']],
-    [{ key: 'Alt', ctrlKey: true, altKey: true }, ['Ctrl', 'Alt']],
-    [{ key: 'n', ctrlKey: true, altKey: true, shiftKey: true, metaKey: true }, ['Ctrl', 'Alt', 'Shift', 'Meta', 'N']],
-    [{ key: ' ', ctrlKey: true }, ['Ctrl', 'Space']],
-    [{ key: 'arrowUp', metaKey: true }, ['Meta', 'ArrowUp']],
-    [{ key: 'F5', altKey: true }, ['Alt', 'F5']],
-    [{ key: 'Control', ctrlKey: true }, ['Ctrl']],
-    [{ key: 'x' }, ['X']],
-  ])('%j → %j', (press, parts) => {
-    expect(combinationParts({ ...none, ...press })).toEqual(parts);
+    [{ key: 'A', shiftKey: true }, 'Shift+A'],
+    [{ key: 'n', ctrlKey: true, altKey: true, shiftKey: true, metaKey: true }, 'Ctrl+Alt+Shift+Meta+N'],
+    [{ key: 'N', shiftKey: true, altKey: true, ctrlKey: true }, 'Ctrl+Alt+Shift+N'],
+    [{ key: ' ', ctrlKey: true }, 'Ctrl+Space'],
+    [{ key: 'arrowUp', metaKey: true }, 'Meta+ArrowUp'],
+    [{ key: 'F5', altKey: true }, 'Alt+F5'],
+    [{ key: 'é', altKey: true }, 'Alt+É'],
+    // not yet: modifiers alone, or a key without a modifier
+    [{ key: 'Alt', ctrlKey: true, altKey: true }, null],
+    [{ key: 'Shift', ctrlKey: true, altKey: true, shiftKey: true }, null],
+    [{ key: 'Control', ctrlKey: true }, null],
+    [{ key: 'x' }, null],
+    [{ key: 'F5' }, null],
+  ])('%j → %s', (press, accelerator) => {
+    expect(acceleratorFor({ ...none, ...press })).toBe(accelerator);
   });
 
   async function recording() {
@@ -221,7 +226,8 @@ describe('recording the shortcut', () => {
     document.addEventListener('keydown', seen, true);
     const bare = key(document.body, 'k');
     expect([bare.defaultPrevented, seen.mock.calls.length]).toEqual([true, 0]);
-    key(document.body, 'Shift', { shiftKey: true });
+    key(document.body, 'Control', { ctrlKey: true });
+    key(document.body, 'Shift', { shiftKey: true, ctrlKey: true });
     expect(el('shortcut-next-task').textContent).toBe('Press keys...');
     key(document.body, 'K', { shiftKey: true, ctrlKey: true });
     document.removeEventListener('keydown', seen, true);
