@@ -1,5 +1,7 @@
 #include "document/classifier.h"
 
+#include "bench/task_file_gen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -215,6 +217,30 @@ TEST(ContextPasses, DashUnderlineUsesLineNumbersNotPositions) {
   resolve_format_c(entries);
   EXPECT_EQ(entries[0].kind.tag, Tag::Plain);
   EXPECT_EQ(entries[1].kind.tag, Tag::Rule);
+}
+
+TEST(ContextPasses, ViewsAgreeWithOwnedRecords) {
+  // The parser classifies views into the file's text; the editing commands
+  // use the owned records. Both must tell every line the same kind.
+  std::vector<std::string> lines;
+  for (const Line& line : split_lines(velto::bench::make_task_file(3000))) lines.emplace_back(line.text);
+  for (const std::string extra : {"Note", "----", "", "Title", "----", "* b", "x", "", "", "* y", "----", "- z", "===="}) {
+    lines.push_back(extra);
+  }
+  std::vector<RawEntry> owned = classify_all_lines(lines);
+  resolve_format_c(owned);
+  resolve_format_b(owned);
+  std::vector<LineKindView> views;
+  for (const std::string& line : lines) views.push_back(classify_line_view(line));
+  resolve_context(views);
+  ASSERT_EQ(views.size(), owned.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(views[i].tag, owned[i].kind.tag);
+    EXPECT_EQ(views[i].text, owned[i].kind.text);
+    EXPECT_EQ(views[i].completed, owned[i].kind.completed);
+    EXPECT_EQ(views[i].level, owned[i].kind.level);
+  }
 }
 
 TEST(ClassifyLine, SameAnswersFromManyThreads) {

@@ -41,6 +41,19 @@ TEST(JsonString, EveryAsciiByteReadsBackUnchanged) {
   EXPECT_EQ(nlohmann::json::parse(json_string(all)).get<std::string>(), all);
 }
 
+TEST(JsonString, MatchesAReferenceWriterAtEveryPosition) {
+  // The clean-run skip works eight bytes at a time: put each special byte at
+  // every offset of a longer text, next to multi-byte characters.
+  const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "\u00e9", "\u3000"};
+  for (const std::string& special : specials) {
+    for (size_t at = 0; at <= 24; ++at) {
+      std::string text = std::string(at, 'a') + special + std::string(24 - at, 'b') + special;
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_EQ(json_string(text), nlohmann::json(text).dump());
+    }
+  }
+}
+
 TEST(DocumentToJson, KeyOrderAndValueForms) {
   TodoDocument doc;
   doc.title = "No tasks file";
