@@ -150,6 +150,21 @@ TEST(ClassifyLine, EveryRuleAndItsPrecedence) {
   }
 }
 
+TEST(ClassifyLine, VeryLongLinesMatchLikeShortOnes) {
+  // Each pattern match is a single anchored pass: a megabyte line neither
+  // backtracks for long nor runs out of matcher stack.
+  const std::string blanks(1 << 20, ' ');
+  const std::string digits(1 << 20, '7');
+  const std::string word(1 << 20, 'w');
+  EXPECT_EQ(classify_line("1." + blanks + "x").tag, Tag::Numbered);
+  EXPECT_EQ(classify_line(digits + ". x").tag, Tag::Numbered);
+  EXPECT_EQ(classify_line(digits).tag, Tag::Plain);
+  EXPECT_EQ(classify_line("###" + blanks + word).text, word);
+  EXPECT_EQ(classify_line("h2:" + blanks + word).text, word);
+  EXPECT_EQ(classify_line(std::string(1 << 20, '-')).tag, Tag::DashRule);
+  EXPECT_EQ(classify_line(std::string(1 << 20, '=') + "x").tag, Tag::Plain);
+}
+
 TEST(TrimWhiteSpace, UnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_white_space("\u3000\u00A0 a b\u2003\u202F\t\r"), "a b");
   EXPECT_EQ(trim_white_space("\uFEFFa\uFEFF"), "\uFEFFa\uFEFF");
