@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -46,6 +48,8 @@ bool is_levelless_heading(LineKind::Tag tag) {
   return tag == LineKind::PrefixedHeading || tag == LineKind::UnderlinedHeading || tag == LineKind::ListHeading;
 }
 
+// Makes room for a heading of `level`: what stays above it is at most
+// `level` - 1 texts.
 void drop_to_depth(std::vector<std::string>& path, size_t level) {
   while (path.size() >= level && !path.empty()) path.pop_back();
 }
