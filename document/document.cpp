@@ -126,22 +126,23 @@ TodoDocument parse_result_to_document(ParseResult&& result) {
   // key already seen replaces the earlier one.
   std::unordered_map<std::string, Section> by_key;
   std::string current_key;
-  std::string previous_key;  // key of the previous entry, reused when its path repeats
   std::vector<TaskItem> group;
 
   for (TaskEntry& entry : result.entries) {
-    std::string key = !group.empty() && entry.heading_path == group.back().heading_path
-                          ? previous_key
-                          : join_path(entry.heading_path);
-    TaskItem item{std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
-                  std::move(entry.display_mode)};
-    if (key != current_key && !current_key.empty()) {
-      by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
-      group.clear();
+    // After each entry the current key is that entry's key, so an entry with
+    // the same path as the one before needs no key of its own.
+    if (group.empty() || entry.heading_path != group.back().heading_path) {
+      std::string key = join_path(entry.heading_path);
+      if (key != current_key) {
+        if (!current_key.empty()) {
+          by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
+          group.clear();
+        }
+        current_key = std::move(key);
+      }
     }
-    if (key != current_key) current_key = key;
-    group.push_back(std::move(item));
-    previous_key = std::move(key);
+    group.push_back({std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
+                     std::move(entry.display_mode)});
   }
   if (!current_key.empty()) by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
 
