@@ -238,7 +238,8 @@ TEST(ContextPasses, ViewsAgreeWithOwnedRecords) {
   // The parser classifies views into the file's text; the editing commands
   // use the owned records. Both must tell every line the same kind.
   std::vector<std::string> lines;
-  for (const Line& line : split_lines(velto::bench::make_task_file(3000))) lines.emplace_back(line.text);
+  const std::string text = velto::bench::make_task_file(3000);
+  for (const Line& line : split_lines(text)) lines.emplace_back(line.text);
   for (const std::string extra : {"Note", "----", "", "Title", "----", "* b", "x", "", "", "* y", "----", "- z", "===="}) {
     lines.push_back(extra);
   }
