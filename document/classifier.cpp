@@ -50,8 +50,8 @@ class Pattern {
   // does not match. Valid until this thread's next match.
   const PCRE2_SIZE* match(std::string_view subject) const {
     thread_local MatchData scratch;
-    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, scratch.data,
-                         nullptr);
+    int rc =
+        pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, scratch.data, nullptr);
     return rc > 0 ? pcre2_get_ovector_pointer(scratch.data) : nullptr;
   }
 

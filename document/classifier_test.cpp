@@ -1,12 +1,12 @@
 #include "document/classifier.h"
 
-#include "bench/task_file_gen.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/task_file_gen.h"
 
 namespace velto {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 using Tag = LineKind::Tag;
 
 const char* tag_name(Tag tag) {
-  static const char* const names[] = {"Blank",   "PrefixedHeading", "Rule",    "DashRule",          "Checkbox",
-                                      "DashCheckbox", "Bullet",     "Numbered", "Plain",            "Heading",
-                                      "UnderlinedHeading", "ListHeading", "Underline"};
+  static const char* const names[] = {
+      "Blank",    "PrefixedHeading", "Rule",    "DashRule",          "Checkbox",    "DashCheckbox", "Bullet",
+      "Numbered", "Plain",           "Heading", "UnderlinedHeading", "ListHeading", "Underline"};
   return names[tag];
 }
 
@@ -240,7 +240,8 @@ TEST(ContextPasses, ViewsAgreeWithOwnedRecords) {
   std::vector<std::string> lines;
   const std::string text = velto::bench::make_task_file(3000);
   for (const Line& line : split_lines(text)) lines.emplace_back(line.text);
-  for (const std::string extra : {"Note", "----", "", "Title", "----", "* b", "x", "", "", "* y", "----", "- z", "===="}) {
+  for (const std::string extra :
+       {"Note", "----", "", "Title", "----", "* b", "x", "", "", "* y", "----", "- z", "===="}) {
     lines.push_back(extra);
   }
   std::vector<RawEntry> owned = classify_all_lines(lines);
