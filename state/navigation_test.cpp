@@ -55,6 +55,8 @@ std::vector<NavCase> nav_cases() {
   };
 }
 
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
+
 class Navigate : public ::testing::TestWithParam<NavCase> {};
 
 TEST_P(Navigate, MovesTheCursorWithoutWrappingAndSaves) {
