@@ -54,68 +54,69 @@ const fs::path& data_dir() {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-void report(benchmark::State& state, double full, double baseline) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ratio"] = full / baseline;
-  state.counters["baseline_us"] = baseline / n * 1e6;
+// Times `baseline` and `command` in every iteration, the command as the
+// benchmark's own time, and reports their ratio.
+template <class Baseline, class Command>
+void run_against(benchmark::State& state, Baseline baseline, Command command) {
+  double baseline_total = 0, command_total = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    baseline();
+    auto t1 = Clock::now();
+    command();
+    auto t2 = Clock::now();
+    baseline_total += seconds(t0, t1);
+    command_total += seconds(t1, t2);
+    state.SetIterationTime(seconds(t1, t2));
+  }
+  state.counters["ratio"] = command_total / baseline_total;
+  state.counters["baseline_us"] = baseline_total / static_cast<double>(state.iterations()) * 1e6;
 }
 
 void BM_GetStateReply(benchmark::State& state) {
   velto::AppState app(data_dir(), typical_record());
   const velto::AppStateData plain = typical_record();
-  double baseline = 0, full = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    velto::AppStateData copy = plain;
-    benchmark::DoNotOptimize(copy.recent_files.data());
-    auto t1 = Clock::now();
-    std::string reply = velto::state_to_json(*velto::cmd_get_state(app));
-    benchmark::DoNotOptimize(reply.data());
-    auto t2 = Clock::now();
-    baseline += seconds(t0, t1);
-    full += seconds(t1, t2);
-    state.SetIterationTime(seconds(t1, t2));
-  }
-  report(state, full, baseline);
+  run_against(
+      state,
+      [&] {
+        velto::AppStateData copy = plain;
+        benchmark::DoNotOptimize(copy.recent_files.data());
+      },
+      [&] {
+        std::string reply = velto::state_to_json(*velto::cmd_get_state(app));
+        benchmark::DoNotOptimize(reply.data());
+      });
 }
 
 void BM_UpdateSettingWithSave(benchmark::State& state) {
   velto::AppState app(data_dir(), typical_record());
   const fs::path sibling = data_dir() / "baseline.json";
   const std::string bytes = *velto::state_to_pretty_json(typical_record());
-  double baseline = 0, full = 0;
   bool flip = false;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    if (!velto::write_file_atomically(sibling, bytes)) state.SkipWithError("baseline write failed");
-    auto t1 = Clock::now();
-    auto reply = velto::cmd_update_setting(app, "opacity", (flip = !flip) ? "80" : "85");
-    benchmark::DoNotOptimize(reply);
-    auto t2 = Clock::now();
-    baseline += seconds(t0, t1);
-    full += seconds(t1, t2);
-    state.SetIterationTime(seconds(t1, t2));
-  }
-  report(state, full, baseline);
+  run_against(
+      state,
+      [&] {
+        if (!velto::write_file_atomically(sibling, bytes)) state.SkipWithError("baseline write failed");
+      },
+      [&] {
+        auto reply = velto::cmd_update_setting(app, "opacity", (flip = !flip) ? "80" : "85");
+        benchmark::DoNotOptimize(reply);
+      });
 }
 
 void BM_StartupRead(benchmark::State& state) {
   if (!velto::save_state_file(data_dir(), typical_record())) state.SkipWithError("cannot write state.json");
   const fs::path file = velto::state_file_path(data_dir());
-  double baseline = 0, full = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    auto bytes = velto::read_whole_file(file);
-    benchmark::DoNotOptimize(bytes);
-    auto t1 = Clock::now();
-    velto::AppStateData loaded = velto::read_state_file(data_dir());
-    benchmark::DoNotOptimize(loaded.recent_files.data());
-    auto t2 = Clock::now();
-    baseline += seconds(t0, t1);
-    full += seconds(t1, t2);
-    state.SetIterationTime(seconds(t1, t2));
-  }
-  report(state, full, baseline);
+  run_against(
+      state,
+      [&] {
+        auto bytes = velto::read_whole_file(file);
+        benchmark::DoNotOptimize(bytes);
+      },
+      [&] {
+        velto::AppStateData loaded = velto::read_state_file(data_dir());
+        benchmark::DoNotOptimize(loaded.recent_files.data());
+      });
 }
 
 BENCHMARK(BM_GetStateReply)->UseManualTime()->Unit(benchmark::kMicrosecond);
