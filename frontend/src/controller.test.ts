@@ -1,17 +1,9 @@
-import { doc, fakeHost, freshPage, section, state, task } from './testing/fake-host';
+import { doc, fakeHost, freshPage, section, state, task, useFakeTimersAndErrorSpy } from './testing/fake-host';
 
 const heights = (host: ReturnType<typeof fakeHost>) =>
   host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args.height);
 
-let errors: ReturnType<typeof vi.spyOn>;
-beforeEach(() => {
-  vi.useFakeTimers();
-  errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.useRealTimers();
-  errors.mockRestore();
-});
+const spy = useFakeTimersAndErrorSpy();
 
 const twoTasks = () => doc(section('Today', [task('First', 1), task('Second', 2)]));
 
@@ -32,7 +24,7 @@ describe('start-up', () => {
     ]);
     await vi.advanceTimersByTimeAsync(0);
     expect(host.names('shell:updater')).toEqual(['shell:updater.check']);
-    expect(errors).not.toHaveBeenCalled(); // the failed update check says nothing
+    expect(spy.errors).not.toHaveBeenCalled(); // the failed update check says nothing
     expect(el('btn-update').hidden).toBe(true);
     expect(document.body.dataset.theme).toBe('dark');
   });
@@ -63,7 +55,7 @@ describe('start-up', () => {
     await c.start();
     expect(c.page.filePath).toBe('');
     expect(el('task-text').textContent).toBe('First');
-    expect(errors).not.toHaveBeenCalled();
+    expect(spy.errors).not.toHaveBeenCalled();
   });
 
   it('uses the fallback state and logs when the state cannot be read', async () => {
@@ -77,7 +69,7 @@ describe('start-up', () => {
     const { c, el } = await freshPage(host);
     const footer = el('settings-version-text');
     await c.start();
-    expect(errors).toHaveBeenCalledWith('[lumen-strip]', 'lock: poisoned');
+    expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', 'lock: poisoned');
     expect(c.page.state).toMatchObject({ theme: 'system', opacity: 70, shortcut_next_task: 'Ctrl+Alt+Shift+N' });
     expect(c.page.filePath).toBeNull();
     expect(el('current-heading').textContent).toBe('Welcome to Velto');
@@ -274,7 +266,7 @@ describe('view switching', () => {
       throw 'window: gone';
     });
     await c.windowFit();
-    expect(errors).toHaveBeenCalledWith('[lumen-strip]', 'window: gone');
+    expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', 'window: gone');
   });
 });
 
@@ -331,7 +323,7 @@ describe('loading a file', () => {
     await c.loadFile(flow, '/broken.md');
     // The old document's line numbers must never be sent with the new path.
     expect(c.page.filePath).toBe('/old.md');
-    expect(errors).toHaveBeenCalledWith('[lumen-strip]', "read '/broken.md': invalid UTF-8");
+    expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', "read '/broken.md': invalid UTF-8");
   });
 
   it('new: a failed creation leaves the file path as it was', async () => {
@@ -344,7 +336,7 @@ describe('loading a file', () => {
     await c.start();
     await c.loadFile('new');
     expect(c.page.filePath).toBeNull();
-    expect(errors).toHaveBeenCalledWith('[lumen-strip]', "write '/ro/new.md': Permission denied");
+    expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', "write '/ro/new.md': Permission denied");
   });
 
   it('recent: awaits the push, keeps the watcher, and steps past an empty first section', async () => {
@@ -440,6 +432,6 @@ describe('actions', () => {
       throw 'no window';
     });
     await c.quit();
-    expect(errors).toHaveBeenCalledWith('[lumen-strip]', 'no window');
+    expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', 'no window');
   });
 });

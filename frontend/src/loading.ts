@@ -4,9 +4,21 @@
 
 import type { Controller, LoadFlow } from './controller-api';
 import { commands, shell } from './host';
+import type { TodoDocument } from './types';
 
 const TASK_FILES = [{ name: 'Task files', extensions: ['txt', 'md'] }];
 const MARKDOWN = [{ name: 'Markdown', extensions: ['md'] }];
+
+/** The chosen path and its document, or null when the user cancelled. */
+async function obtain(flow: LoadFlow, recentPath?: string): Promise<{ path: string; doc: TodoDocument } | null> {
+  if (flow === 'recent') return recentPath ? { path: recentPath, doc: await commands.parseTasks(recentPath) } : null;
+  if (flow === 'open') {
+    const path = await shell.dialog.open(TASK_FILES);
+    return path ? { path, doc: await commands.parseTasks(path) } : null;
+  }
+  const path = await shell.dialog.save(MARKDOWN);
+  return path ? { path, doc: await commands.createFile(path) } : null;
+}
 
 /**
  * A loaded file starts fresh: walkaround over, multi-select left. Called only
@@ -14,43 +26,24 @@ const MARKDOWN = [{ name: 'Markdown', extensions: ['md'] }];
  * would pair the new path with the old document's line numbers, and the next
  * tick would rewrite a line of the wrong file.
  */
-function enterFile(c: Controller, path: string): void {
+function enterFile(c: Controller, path: string, doc: TodoDocument): void {
   c.page.filePath = path;
   c.page.walkaroundStep = 0;
   c.page.multiSelect = false;
   c.page.selection.clear();
+  c.setDocument(doc);
 }
 
 /** Runs one flow; a failure is logged and ends it, keeping what was already replaced. */
 export async function loadFile(c: Controller, flow: LoadFlow, recentPath?: string): Promise<void> {
   try {
-    let path: string;
-    if (flow === 'open') {
-      const chosen = await shell.dialog.open(TASK_FILES);
-      if (!chosen) return;
-      path = chosen;
-      const doc = await commands.parseTasks(path);
-      enterFile(c, path);
-      c.setDocument(doc);
-      c.setState(await commands.getState());
-    } else if (flow === 'new') {
-      const chosen = await shell.dialog.save(MARKDOWN);
-      if (!chosen) return;
-      path = chosen;
-      const doc = await commands.createFile(path);
-      enterFile(c, path);
-      c.setDocument(doc);
-      c.setState(await commands.getState());
-    } else {
-      if (!recentPath) return;
-      path = recentPath;
-      const doc = await commands.parseTasks(path);
-      enterFile(c, path);
-      c.setDocument(doc);
-      // The recent pick keeps the watcher on the file it watched before.
-      c.setState(await commands.pushRecentFile(path));
-    }
-
+    const loaded = await obtain(flow, recentPath);
+    if (!loaded) return;
+    const { path, doc } = loaded;
+    enterFile(c, path, doc);
+    // The recent pick records the file first and keeps the watcher on the
+    // file it watched before; open and new record and watch once positioned.
+    c.setState(flow === 'recent' ? await commands.pushRecentFile(path) : await commands.getState());
     c.setState(await commands.setPosition(0, 0));
     if (flow !== 'recent') {
       commands.pushRecentFile(path).then((s) => c.setState(s), (e) => c.logError(e));

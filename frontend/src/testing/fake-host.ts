@@ -5,6 +5,7 @@
 
 import pageHtml from '../../index.html?raw';
 import type { Controller } from '../controller-api';
+import { fallbackState } from '../page-state';
 import type { AppStateData, MonitorInfo, Section, TaskItem, TodoDocument } from '../types';
 
 export type Handler = (args: Record<string, any>) => unknown;
@@ -27,28 +28,23 @@ export interface FakeHost {
 
 export const DISPLAY: MonitorInfo = { name: 'DP-1', width: 1920, height: 1080, x: 0, y: 0, scale_factor: 1 };
 
+/** A state as the host sends it: the defaults, in the dark theme, with `overrides`. */
 export function state(overrides: Partial<AppStateData> = {}): AppStateData {
-  return {
-    current_section: 0,
-    current_task: 0,
-    theme: 'dark',
-    auto_hide: true,
-    monitor_index: 0,
-    expanded: false,
-    pinned: false,
-    opacity: 70,
-    show_counter: true,
-    autohide_delay: 0.5,
-    autoscroll_value: 0.5,
-    autoscroll_unit: 's',
-    banner_position: 'top-center',
-    banner_width_pct: 35,
-    font_size: 'md',
-    shortcut_next_task: 'Ctrl+Alt+Shift+N',
-    edit_task_mode: 'preserve',
-    recent_files: [],
-    ...overrides,
-  };
+  return { ...fallbackState(), theme: 'dark', ...overrides };
+}
+
+/** Fake timers and a silenced, watched error console, for each test of a file. */
+export function useFakeTimersAndErrorSpy(): { readonly errors: ReturnType<typeof vi.spyOn> } {
+  const holder = {} as { errors: ReturnType<typeof vi.spyOn> };
+  beforeEach(() => {
+    vi.useFakeTimers();
+    holder.errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    holder.errors.mockRestore();
+  });
+  return holder;
 }
 
 export function task(text: string, line: number, overrides: Partial<TaskItem> = {}): TaskItem {

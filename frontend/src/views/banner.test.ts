@@ -1,14 +1,6 @@
-import { doc, fakeHost, freshPage, section, state, task, type Page } from '../testing/fake-host';
+import { doc, fakeHost, freshPage, section, state, task, type Page, useFakeTimersAndErrorSpy } from '../testing/fake-host';
 
-let errors: ReturnType<typeof vi.spyOn>;
-beforeEach(() => {
-  vi.useFakeTimers();
-  errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.useRealTimers();
-  errors.mockRestore();
-});
+const spy = useFakeTimersAndErrorSpy();
 
 const tasks = () =>
   doc(section('Today', [task('First', 1), task('Second', 2), task('Note', 3, { display_mode: 'bullet' })]));
@@ -64,7 +56,7 @@ describe('tick', () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(p.host.names()).toEqual(['cmd_toggle_task']);
     expect(p.el('btn-done').textContent).toBe('☑');
-    expect(errors).toHaveBeenCalledWith('[lumen-strip]', 'Write error: disk full');
+    expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', 'Write error: disk full');
   });
 
   it('does nothing on a bullet', async () => {
