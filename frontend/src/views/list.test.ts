@@ -36,10 +36,10 @@ describe('drawing the list', () => {
     expect(shape).toEqual([
       ['expanded-entry', '0', '0', '0', 'loose'],
       ['expanded-section-header', undefined, undefined, undefined, 'Work'],
-      ['expanded-entry', '1', '0', '2', '□Call Ann <b>now</b>Work'],
-      ['expanded-entry done active', '1', '1', '3', '✔done oneWork'],
+      ['expanded-entry with-context', '1', '0', '2', '□Call Ann <b>now</b>Work'],
+      ['expanded-entry done with-context active', '1', '1', '3', '✔done oneWork'],
       ['expanded-section-header child', undefined, undefined, undefined, 'Client'],
-      ['expanded-entry', '2', '0', '5', '•a bulletWork › Client'],
+      ['expanded-entry with-context', '2', '0', '5', '•a bulletWork › Client'],
       ['expanded-section-header child', undefined, undefined, undefined, 'Empty'],
       ['section-drop-zone', undefined, undefined, '7', ''],
       ['expanded-section-header', undefined, undefined, undefined, 'Steps'],

@@ -6,6 +6,7 @@ import { commands } from '../host';
 import type { Section, TaskItem } from '../types';
 import { byId, make } from './dom';
 import { deleteSelected, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
+import { patchRows, type KeyedRow } from './keyed-rows';
 import { mountListDrag } from './list-drag';
 import { renderInline } from './links';
 import { cursorDisplayMode, editMode, withFormatPrefix } from './prefix';
@@ -56,33 +57,59 @@ export function drawList(ctrl: Controller): void {
   const scrolled = [view.scrollTop, list.scrollTop];
   const { page } = ctrl;
 
-  const rows = document.createDocumentFragment();
-  if (page.filePath === null) {
-    rows.append(welcomePanel(ctrl));
-  } else {
-    const current = page.state ? [page.state.current_section, page.state.current_task] : [-1, -1];
-    page.document?.sections.forEach((section, si) => {
-      const shown = !page.collapsedHeadings || page.openHeading === si;
-      if (section.name) rows.append(headingRow(ctrl, section, si));
-      if (section.tasks.length === 0) {
-        const zone = make('div', 'section-drop-zone');
-        zone.dataset.line = String(section.heading_line + 1);
-        zone.setAttribute('aria-hidden', 'true');
-        if (!shown) zone.classList.add('collapsed');
-        rows.append(zone);
-      }
-      section.tasks.forEach((task, ti) => {
-        const row = taskRow(ctrl, task, si, ti);
-        if (!shown) row.classList.add('collapsed');
-        if (si === current[0] && ti === current[1]) row.classList.add('active');
-        rows.append(row);
-      });
-    });
-    if (page.multiSelect) rows.append(multiSelectBar(ctrl));
-  }
-  list.replaceChildren(rows);
+  patchRows(list, page.filePath === null ? [{ key: 'welcome', build: () => welcomePanel(ctrl) }] : listRows(ctrl));
   drawCollapseButton(page.collapsedHeadings);
   [view.scrollTop, list.scrollTop] = scrolled;
+}
+
+// Each key holds everything its row shows, so an equal key means an equal row.
+const SEP = '\u0001';
+
+function listRows(ctrl: Controller): KeyedRow[] {
+  const { page } = ctrl;
+  const rows: KeyedRow[] = [];
+  const current = page.state ? [page.state.current_section, page.state.current_task] : [-1, -1];
+  const mode = `${page.multiSelect}${SEP}${page.collapsedHeadings}`;
+  page.document?.sections.forEach((section, si) => {
+    const shown = !page.collapsedHeadings || page.openHeading === si;
+    const open = page.openHeading === si;
+    if (section.name) {
+      rows.push({
+        key: ['h', mode, si, open, section.level, section.name].join(SEP),
+        build: () => headingRow(ctrl, section, si),
+      });
+    }
+    if (section.tasks.length === 0) {
+      const line = section.heading_line + 1;
+      rows.push({
+        key: ['z', shown, line].join(SEP),
+        build: () => {
+          const zone = make('div', 'section-drop-zone');
+          zone.dataset.line = String(line);
+          zone.setAttribute('aria-hidden', 'true');
+          if (!shown) zone.classList.add('collapsed');
+          return zone;
+        },
+      });
+    }
+    section.tasks.forEach((task, ti) => {
+      const active = si === current[0] && ti === current[1];
+      const selected = page.multiSelect && page.selection.has(task.line_number);
+      rows.push({
+        key: ['t', mode, si, ti, task.line_number, shown, active, selected, task.completed, task.display_mode, task.heading_path.join(SEP), task.text].join(SEP),
+        build: () => {
+          const row = taskRow(ctrl, task, si, ti);
+          if (!shown) row.classList.add('collapsed');
+          if (active) row.classList.add('active');
+          return row;
+        },
+      });
+    });
+  });
+  if (page.multiSelect) {
+    rows.push({ key: `bar${SEP}${page.selection.size}`, build: () => multiSelectBar(ctrl) });
+  }
+  return rows;
 }
 
 function drawCollapseButton(collapsed: boolean): void {
@@ -174,6 +201,7 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
   renderInline(text, task.text);
   row.append(mark, text);
   if (task.heading_path.length > 0) {
+    row.classList.add('with-context');
     row.append(make('span', 'expanded-task-context', task.heading_path.join(' › ')));
   }
   return row;
