@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file_io.h"
+#include "document/json_text.h"
 
 namespace velto {
 namespace {
@@ -33,51 +34,29 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
   return n;
 }
 
-// Appends `s` as a JSON string. Bytes that are not UTF-8 become U+FFFD and
-// clear `clean`.
-void append_string(std::string& out, std::string_view s, bool& clean) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+// The same text with every byte that is not part of well-formed UTF-8
+// replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view s) {
+  std::string out;
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      size_t n = utf8_sequence_length(s, i);
-      if (n == 0) {
-        out += "\xEF\xBF\xBD";
-        clean = false;
-        ++i;
-      } else {
-        out.append(s.substr(i, n));
-        i += n;
-      }
-      continue;
+    size_t n = utf8_sequence_length(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      n = 1;
+    } else {
+      out.append(s.substr(i, n));
     }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
+    i += n;
   }
-  out += '"';
+  return out;
 }
 
-void append_uint(std::string& out, uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+// Appends `s` as a JSON string. Text that is not UTF-8 is mended and clears
+// `clean`.
+void append_string(std::string& out, std::string_view s, bool& clean) {
+  if (is_valid_utf8(s)) return append_json_string(out, s);
+  clean = false;
+  append_json_string(out, to_valid_utf8(s));
 }
 
 // Shortest text that reads back to the same double; always marked as a
@@ -96,8 +75,6 @@ void append_double(std::string& out, double v, bool& clean) {
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
-void append_bool(std::string& out, bool v) { out += v ? "true" : "false"; }
-
 // Both forms share one walk over the fields: `pretty` switches between the
 // state file's layout and the compact reply.
 std::string write_state(const AppStateData& d, bool pretty, bool& clean) {
@@ -113,20 +90,20 @@ std::string write_state(const AppStateData& d, bool pretty, bool& clean) {
     out += pretty ? "\": " : "\":";
   };
   out += '{';
-  key("current_section"), append_uint(out, d.current_section);
-  key("current_task"), append_uint(out, d.current_task);
+  key("current_section"), append_json_uint(out, d.current_section);
+  key("current_task"), append_json_uint(out, d.current_task);
   key("theme"), append_string(out, d.theme, clean);
-  key("auto_hide"), append_bool(out, d.auto_hide);
-  key("monitor_index"), append_uint(out, d.monitor_index);
-  key("expanded"), append_bool(out, d.expanded);
-  key("pinned"), append_bool(out, d.pinned);
-  key("opacity"), append_uint(out, d.opacity);
-  key("show_counter"), append_bool(out, d.show_counter);
+  key("auto_hide"), append_json_bool(out, d.auto_hide);
+  key("monitor_index"), append_json_uint(out, d.monitor_index);
+  key("expanded"), append_json_bool(out, d.expanded);
+  key("pinned"), append_json_bool(out, d.pinned);
+  key("opacity"), append_json_uint(out, d.opacity);
+  key("show_counter"), append_json_bool(out, d.show_counter);
   key("autohide_delay"), append_double(out, d.autohide_delay, clean);
   key("autoscroll_value"), append_double(out, d.autoscroll_value, clean);
   key("autoscroll_unit"), append_string(out, d.autoscroll_unit, clean);
   key("banner_position"), append_string(out, d.banner_position, clean);
-  key("banner_width_pct"), append_uint(out, d.banner_width_pct);
+  key("banner_width_pct"), append_json_uint(out, d.banner_width_pct);
   key("font_size"), append_string(out, d.font_size, clean);
   key("shortcut_next_task"), append_string(out, d.shortcut_next_task, clean);
   key("edit_task_mode"), append_string(out, d.edit_task_mode, clean);
@@ -204,21 +181,9 @@ uint64_t max_of(Kind k) {
 // of well-formed text.
 std::string tidy_reason(std::string_view reason) {
   constexpr size_t kMaxLength = 300;
-  std::string out;
-  std::string_view head = reason.substr(0, kMaxLength);
-  for (size_t i = 0; i < head.size();) {
-    unsigned char c = static_cast<unsigned char>(head[i]);
-    size_t n = utf8_sequence_length(head, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      n = 1;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += ' ';
-    } else {
-      out.append(head.substr(i, n));
-    }
-    i += n;
-  }
+  std::string out = to_valid_utf8(reason.substr(0, kMaxLength));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   if (reason.size() > kMaxLength) out += "...";
   return out;
 }
