@@ -1,0 +1,101 @@
+// What every command pays to turn the task file into its reply: read, split,
+// classify, parse, build the document and write its JSON text. Measured
+// against the bare read + line split of the same file in the same run.
+//
+//   build/bench/parse_bench
+//
+// BM_ReadParseToJson reports `ratio` = (read + parse + JSON) / (read + split),
+// both timed in the same iterations, and `baseline_us`.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "base/file_io.h"
+#include "bench/task_file_gen.h"
+#include "document/document.h"
+#include "document/lines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One generated file per size, removed at exit.
+const fs::path& task_file(size_t lines) {
+  struct Files {
+    std::map<size_t, fs::path> paths;
+    ~Files() {
+      for (auto& [n, path] : paths) fs::remove(path);
+    }
+  };
+  static Files files;
+  auto found = files.paths.find(lines);
+  if (found != files.paths.end()) return found->second;
+  fs::path path = fs::temp_directory_path() /
+                  ("velto-parse-bench-" + std::to_string(getpid()) + "-" + std::to_string(lines) + ".txt");
+  if (!velto::write_file_atomically(path, velto::bench::make_task_file(lines))) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::abort();
+  }
+  return files.paths.emplace(lines, path).first->second;
+}
+
+size_t read_and_split(const fs::path& path) {
+  velto::Result<std::string> text = velto::read_whole_file(path);
+  std::vector<velto::Line> lines = velto::split_lines(*text);
+  benchmark::DoNotOptimize(lines.data());
+  return lines.size();
+}
+
+size_t read_and_parse_to_json(const fs::path& path) {
+  velto::Result<std::string> text = velto::read_whole_file(path);
+  std::string json = velto::document_to_json(velto::parse_result_to_document(velto::parse_task_file(*text)));
+  benchmark::DoNotOptimize(json.data());
+  return json.size();
+}
+
+void BM_ReadSplit(benchmark::State& state) {
+  const fs::path& path = task_file(state.range(0));
+  for (auto _ : state) read_and_split(path);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadParseToJson(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const fs::path& path = task_file(state.range(0));
+  double baseline = 0, full = 0;
+  size_t json_bytes = 0;
+  for (auto _ : state) {
+    // The baseline runs in the same iteration, so both see the same machine.
+    auto t0 = Clock::now();
+    read_and_split(path);
+    auto t1 = Clock::now();
+    json_bytes = read_and_parse_to_json(path);
+    auto t2 = Clock::now();
+    baseline += std::chrono::duration<double>(t1 - t0).count();
+    const double seconds = std::chrono::duration<double>(t2 - t1).count();
+    full += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ratio"] = full / baseline;
+  state.counters["baseline_us"] = baseline / n * 1e6;
+  state.counters["json_kB"] = json_bytes / 1024.0;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ReadSplit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadParseToJson)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

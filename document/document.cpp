@@ -1,0 +1,168 @@
+#include "document/document.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "document/classifier.h"
+#include "document/lines.h"
+
+namespace velto {
+namespace {
+
+constexpr std::string_view kPathSeparator = " > ";
+
+std::string join_path(const std::vector<std::string>& path) {
+  std::string key;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (i > 0) key += kPathSeparator;
+    key += path[i];
+  }
+  return key;
+}
+
+// The part of a path key after its last " > ", or the whole key.
+std::string last_component(std::string_view key) {
+  size_t at = key.rfind(kPathSeparator);
+  return std::string(at == std::string_view::npos ? key : key.substr(at + kPathSeparator.size()));
+}
+
+const char* display_mode_of(LineKind::Tag tag) {
+  switch (tag) {
+    case LineKind::Checkbox:
+    case LineKind::DashCheckbox:
+      return "action";
+    case LineKind::Bullet:
+      return "bullet";
+    case LineKind::Numbered:
+      return "numbered";
+    case LineKind::Plain:
+      return "plain";
+    default:
+      return nullptr;  // not a task line
+  }
+}
+
+bool is_levelless_heading(LineKind::Tag tag) {
+  return tag == LineKind::PrefixedHeading || tag == LineKind::UnderlinedHeading || tag == LineKind::ListHeading;
+}
+
+void drop_to_depth(std::vector<std::string>& path, size_t level) {
+  while (path.size() >= level && !path.empty()) path.pop_back();
+}
+
+Section section_of_group(const std::string& key, std::vector<TaskItem> items) {
+  Section section;
+  section.name = last_component(key);
+  const TaskItem& first = items.front();
+  section.heading_line = first.line_number > 0 ? first.line_number - 1 : 0;
+  section.level = first.heading_path.size();
+  section.tasks = std::move(items);
+  return section;
+}
+
+}  // namespace
+
+ParseResult parse_task_file(std::string_view text) {
+  ParseResult result;
+  const std::vector<Line> lines = split_lines(text);
+
+  std::vector<std::string_view> trimmed;
+  trimmed.reserve(lines.size());
+  for (const Line& line : lines) {
+    std::string_view t = line.text;
+    while (!t.empty() && t.back() == '\r') t.remove_suffix(1);
+    trimmed.push_back(t);
+  }
+  std::vector<RawEntry> records = classify_all_lines(trimmed);
+  resolve_format_c(records);
+  resolve_format_b(records);
+
+  // The heading pass (path `headings_path`, giving the heading records) and
+  // the task pass (path `tasks_path`, giving the entries) walk the records
+  // together; they differ in how a heading without level moves the path.
+  std::vector<std::string> headings_path;
+  std::vector<std::string> tasks_path;
+  std::optional<std::string> current_heading;
+
+  for (RawEntry& record : records) {
+    LineKind& kind = record.kind;
+    if (is_levelless_heading(kind.tag)) {
+      headings_path.assign(1, kind.text);
+      result.headings.push_back({kind.text, 1, record.line_number});
+      current_heading = std::move(kind.text);
+    } else if (kind.tag == LineKind::Heading) {
+      drop_to_depth(headings_path, kind.level);
+      headings_path.push_back(kind.text);
+      result.headings.push_back({join_path(headings_path), kind.level, record.line_number});
+      drop_to_depth(tasks_path, kind.level);
+      tasks_path.push_back(kind.text);
+      current_heading = std::move(kind.text);
+    } else if (const char* mode = display_mode_of(kind.tag)) {
+      TaskEntry entry;
+      entry.text = std::move(kind.text);
+      entry.heading = current_heading;
+      entry.is_complete = kind.completed;
+      entry.line_number = record.line_number;
+      if (!tasks_path.empty()) {
+        entry.heading_path = tasks_path;
+      } else if (current_heading) {
+        entry.heading_path.push_back(*current_heading);
+      }
+      entry.display_mode = mode;
+      result.entries.push_back(std::move(entry));
+    }
+  }
+  return result;
+}
+
+TodoDocument parse_result_to_document(ParseResult&& result) {
+  // Phase 1: consecutive entries with the same path key form a group. Entries
+  // without a path join the group that follows them. A later group under a
+  // key already seen replaces the earlier one.
+  std::unordered_map<std::string, Section> by_key;
+  std::string current_key;
+  std::string previous_key;  // key of the previous entry, reused when its path repeats
+  std::vector<TaskItem> group;
+
+  for (TaskEntry& entry : result.entries) {
+    std::string key = !group.empty() && entry.heading_path == group.back().heading_path
+                          ? previous_key
+                          : join_path(entry.heading_path);
+    TaskItem item{std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
+                  std::move(entry.display_mode)};
+    if (key != current_key && !current_key.empty()) {
+      by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
+      group.clear();
+    }
+    if (key != current_key) current_key = key;
+    group.push_back(std::move(item));
+    previous_key = std::move(key);
+  }
+  if (!current_key.empty()) by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
+
+  // Phase 2: one section per heading, in file order; groups that no heading
+  // claims are dropped.
+  TodoDocument doc;
+  doc.sections.reserve(result.headings.size());
+  for (const HeadingRecord& heading : result.headings) {
+    auto found = by_key.find(heading.path_key);
+    if (found != by_key.end()) {
+      doc.sections.push_back(std::move(found->second));
+      by_key.erase(found);
+    } else {
+      Section empty;
+      empty.name = last_component(heading.path_key);
+      empty.heading_line = heading.line_number;
+      empty.level = heading.level;
+      doc.sections.push_back(std::move(empty));
+    }
+  }
+  return doc;
+}
+
+TodoDocument parse_result_to_document(const ParseResult& result) {
+  ParseResult copy = result;
+  return parse_result_to_document(std::move(copy));
+}
+
+}  // namespace velto

@@ -1,0 +1,141 @@
+#include "document/document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velto {
+namespace {
+
+constexpr const char* kStarterTemplate =
+    "# My Tasks\n\n## Getting Started\n[ ] Replace me with your first task\n[ ] Add more tasks below\n\n"
+    "* Use asterisks for bullet points\nJust write plain text for notes\n1. Use numbers for ordered steps\n";
+
+TodoDocument document_of(std::string_view text) { return parse_result_to_document(parse_task_file(text)); }
+
+TEST(Document, StarterTemplateGivesItsExactJson) {
+  EXPECT_EQ(document_to_json(document_of(kStarterTemplate)),
+            R"({"title":"","description":"","sections":[)"
+            R"({"name":"My Tasks","tasks":[],"heading_line":0,"level":1},)"
+            R"({"name":"Getting Started","tasks":[)"
+            R"({"text":"Replace me with your first task","completed":false,"line_number":3,)"
+            R"("heading_path":["My Tasks","Getting Started"],"display_mode":"action"},)"
+            R"({"text":"Add more tasks below","completed":false,"line_number":4,)"
+            R"("heading_path":["My Tasks","Getting Started"],"display_mode":"action"},)"
+            R"({"text":"Use asterisks for bullet points","completed":false,"line_number":6,)"
+            R"("heading_path":["My Tasks","Getting Started"],"display_mode":"bullet"},)"
+            R"({"text":"Just write plain text for notes","completed":false,"line_number":7,)"
+            R"("heading_path":["My Tasks","Getting Started"],"display_mode":"plain"},)"
+            R"({"text":"1. Use numbers for ordered steps","completed":false,"line_number":8,)"
+            R"("heading_path":["My Tasks","Getting Started"],"display_mode":"numbered"})"
+            R"(],"heading_line":2,"level":2}]})");
+}
+
+TEST(ParseTaskFile, StarterTemplateHeadingRecords) {
+  ParseResult result = parse_task_file(kStarterTemplate);
+  EXPECT_EQ(result.headings, (std::vector<HeadingRecord>{{"My Tasks", 1, 0}, {"My Tasks > Getting Started", 2, 2}}));
+  ASSERT_EQ(result.entries.size(), 5u);
+  EXPECT_EQ(result.entries[0].heading, "Getting Started");
+}
+
+// One line per section: name|level|heading_line|task lines.
+std::string sections_of(std::string_view text) {
+  std::string out;
+  for (const Section& section : document_of(text).sections) {
+    out += section.name + "|" + std::to_string(section.level) + "|" + std::to_string(section.heading_line) + "|";
+    for (size_t i = 0; i < section.tasks.size(); ++i) {
+      out += (i ? "," : "") + std::to_string(section.tasks[i].line_number);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+struct DocumentCase {
+  const char* what;
+  std::string text;
+  std::string sections;
+};
+
+TEST(Document, GroupingAndSectionRules) {
+  const std::vector<DocumentCase> cases = {
+      {"no heading, no sections", "[ ] a\n* b\nnote\n1. c\n", ""},
+      {"empty file", "", ""},
+      {"blank lines only", "\n  \n\t\r\n\u3000\n", ""},
+      {"tasks above the first heading join the first group with a path", "\n\n[ ] early\n# H\n[ ] late\n",
+       "H|0|1|2,4\n"},
+      {"first task on line 0 gives heading line 0", "[ ] early\n# H\n[ ] late\n", "H|0|0|0,2\n"},
+      {"a heading directly followed by a deeper one is empty", "# A\n## B\n[ ] b\n", "A|1|0|\nB|2|1|2\n"},
+      {"the part after the last ' > ' names a section", "# x > y\n[ ] t\n# p > q > r\n", "y|1|0|1\nr|1|2|\n"},
+      {"skipped level with tasks: depth of the path", "# A\n### C\n[ ] t\n", "A|1|0|\nC|2|1|2\n"},
+      {"skipped level without tasks: the heading's level", "# A\n### C\n", "A|1|0|\nC|3|1|\n"},
+      {"a heading line is the first task's line minus one", "# A\n\n\n[ ] t\n", "A|1|2|3\n"},
+      {"shallower heading pops the path", "# A\n### Y\n## X\n[ ] x\n# B\n[ ] b\n",
+       "A|1|0|\nY|3|1|\nX|2|2|3\nB|1|4|5\n"},
+      {"duplicate heading with another between: later tasks win, earlier lost",
+       "# A\n[ ] a1\n# B\n[ ] b1\n# A\n[ ] a2\n", "A|1|4|5\nB|1|2|3\nA|1|4|\n"},
+      {"duplicate heading back to back: both groups under the first",
+       "# A\n[ ] a1\n# A\n[ ] a2\n", "A|1|0|1,3\nA|1|2|\n"},
+      {"empty prefixed heading: empty name, its tasks treated as headingless", "h1:\n[ ] t\n", "|1|0|\n"},
+      {"numbered, note and dash note count; rules and blanks do not",
+       "# H\n1. step\nnote\n- dash\n====\n\n", "H|1|0|1,2,3\n"},
+      {"headings without level are top level", "h2: Work\n[ ] w\nH3: Home\n- [x] h\n",
+       "Work|1|0|1\nHome|1|2|3\n"},
+      {"list headings", "Errands\n* milk\n* bread\nIdeas\n\n* more\n", "Errands|1|0|1,2\nIdeas|1|4|5\n"},
+      {"underlined heading", "Title\n-----\n[ ] t\n", "Title|1|1|2\n"},
+      {"after a # heading, a levelless one keeps the # path for tasks",
+       "# A\n[ ] a\nSub\n----\n[ ] b\n", "A|1|0|1,4\nSub|1|2|\n"},
+      {"levelless heading below a nested one", "# A\n## B\nh2: C\n[ ] t\n", "A|1|0|\nB|2|2|3\nC|1|2|\n"},
+      {"byte-order mark hides a first-line heading", "\uFEFF# Title\n[ ] t\n", ""},
+  };
+  for (const DocumentCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sections_of(c.text), c.sections);
+  }
+}
+
+TEST(ParseTaskFile, EntriesCarryKindTextAndHeading) {
+  ParseResult result = parse_task_file("[ ] before\nh1: Top\n# A\n- [X] done\nSub\n----\n* b\n1. n\n");
+  std::vector<TaskEntry> expected = {
+      {"before", std::nullopt, false, 0, {}, "action"},
+      {"done", "A", true, 3, {"A"}, "action"},
+      {"b", "Sub", false, 6, {"A"}, "bullet"},
+      {"1. n", "Sub", false, 7, {"A"}, "numbered"},
+  };
+  EXPECT_EQ(result.entries, expected);
+  EXPECT_EQ(result.headings, (std::vector<HeadingRecord>{{"Top", 1, 1}, {"A", 1, 2}, {"Sub", 1, 4}}));
+}
+
+TEST(ParseTaskFile, LevellessHeadingResetsTheHeadingPassPathOnly) {
+  // The heading pass restarts its path at a heading without level; the task
+  // pass keeps its "#" path.
+  ParseResult result = parse_task_file("# A\n## B\nh1: C\n## D\n[ ] t\n");
+  EXPECT_EQ(result.headings,
+            (std::vector<HeadingRecord>{{"A", 1, 0}, {"A > B", 2, 1}, {"C", 1, 2}, {"C > D", 2, 3}}));
+  ASSERT_EQ(result.entries.size(), 1u);
+  EXPECT_EQ(result.entries[0].heading_path, (std::vector<std::string>{"A", "D"}));
+}
+
+TEST(ParseTaskFile, CrlfAndStrayCarriageReturnsParseLikeLf) {
+  const std::string lf = "# H\nNote\n----\nlist\n\n* b\n[ ] t\n";
+  const std::string crlf = "# H\r\nNote\r\n----\r\r\nlist\r\n\r\n* b\r\n[ ] t\r\r\r\n";
+  EXPECT_EQ(parse_task_file(crlf), parse_task_file(lf));
+}
+
+TEST(ParseResultToDocument, CopyAndMoveFormsAgree) {
+  ParseResult result = parse_task_file(kStarterTemplate);
+  TodoDocument copied = parse_result_to_document(result);
+  EXPECT_EQ(parse_result_to_document(std::move(result)), copied);
+}
+
+TEST(ParseResultToDocument, EntriesWithoutHeadingsShowNoSections) {
+  // The ".json" task-file form hands entries over with no heading records.
+  ParseResult result;
+  result.entries = {{"a", "H", false, 0, {"H"}, "action"}};
+  TodoDocument doc = parse_result_to_document(result);
+  EXPECT_EQ(doc, TodoDocument{});
+}
+
+}  // namespace
+}  // namespace velto

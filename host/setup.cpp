@@ -1,0 +1,76 @@
+#include "host/setup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "base/file_io.h"
+#include "editing/task_file.h"
+#include "host/app_config.h"
+#include "host/resources.h"
+#include "state/state_file.h"
+
+namespace fs = std::filesystem;
+
+namespace velto {
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Creates `target` with `content`, all or nothing, and only if nothing is at
+// `target`: the bytes go to a private temporary file that is then hard-linked
+// into place, and link() refuses an existing name. The new file gets the
+// usual 0666-less-umask mode, whatever mode the source had.
+void create_new_file(const fs::path& target, std::string_view content) {
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".seed-" + std::to_string(::getpid()));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  const bool written = write_all(fd, content) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (written && closed) (void)::link(temp.c_str(), target.c_str());
+  ::unlink(temp.c_str());
+}
+
+bool copy_if_regular(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  if (!fs::is_regular_file(source, error)) return false;
+  if (Result<std::string> content = read_whole_file(source)) create_new_file(target, *content);
+  return true;  // found; a failed copy still ends the search
+}
+
+}  // namespace
+
+void seed_default_task_file(const fs::path& default_file, const fs::path& resource_dir) {
+  std::error_code error;
+  // Anything at the path, a dangling link included, is the user's.
+  if (fs::symlink_status(default_file, error).type() != fs::file_type::not_found) return;
+  fs::create_directories(default_file.parent_path(), error);
+  if (!resource_dir.empty() && copy_if_regular(resource_dir / app_config::kStarterTaskFile, default_file)) return;
+  const fs::path cwd = fs::current_path(error);
+  if (!error) copy_if_regular(cwd / app_config::kStarterTaskFile, default_file);
+}
+
+Result<HostSetup> run_setup_step() {
+  Result<fs::path> data_dir = resolve_data_dir();
+  if (!data_dir) return fail(data_dir.error());
+
+  HostSetup setup;
+  if (Result<fs::path> resources = find_resource_dir()) setup.resource_dir = *resources;
+  seed_default_task_file(default_task_file(*data_dir), setup.resource_dir);
+
+  AppStateData data = load_state_at_startup(*data_dir);
+  setup.shortcut_next_task = data.shortcut_next_task;
+  setup.state = std::make_unique<AppState>(*data_dir, std::move(data));
+  return setup;
+}
+
+}  // namespace velto
