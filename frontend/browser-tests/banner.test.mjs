@@ -48,8 +48,20 @@ function countTimers() {
   window.__liveTimers = () => live.size;
 }
 
-/** Distinct colours and mean luminance of a PNG, measured in the page. */
-async function imageStats(page, png) {
+/**
+ * Distinct colours and mean luminance of a PNG, measured in a blank page
+ * (the app's own page forbids data: images).
+ */
+async function imageStats(browser, png) {
+  const page = await browser.newPage();
+  try {
+    return await pixelStats(page, png);
+  } finally {
+    await page.close();
+  }
+}
+
+async function pixelStats(page, png) {
   return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -81,16 +93,18 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
   test('new file from the template: wheel down, tick, file changes, banner rolls on', async () => {
     const app = await env.openApp();
     try {
-      assert.equal(await app.text('current-heading'), 'Welcome to Velto');
       const file = join(app.host.home, 'today.md');
       app.shell.saveAnswers.push(file);
       await app.page.click('#btn-new-file');
-      await waitFor(async () => (await app.text('current-heading')) !== 'Welcome to Velto', 5000, 'the new file');
+      await waitFor(async () => (await app.host.request('cmd_get_state')).recent_files[0] === file, 5000, 'the new file');
       assert.deepEqual(app.shell.dialogs[0], ['save', { filters: [{ name: 'Markdown', extensions: ['md'] }], defaultName: '' }]);
 
-      let { task } = await cursorTask(app, file);
-      assert.ok(task, 'the template has a first task');
-      assert.equal(await app.text('task-text'), shownText(task.text));
+      // The flow steps past an empty first section; wait until the banner shows the cursor's task.
+      let task = null;
+      await waitFor(async () => {
+        ({ task } = await cursorTask(app, file));
+        return !!task && (await app.text('task-text')) === shownText(task.text);
+      }, 5000, 'the template\'s first task');
 
       // One wheel notch (a full step's distance) over the banner steps down once.
       const before = (await cursorTask(app, file)).state;
@@ -141,7 +155,7 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
       const light = await banner.screenshot({ path: join(RESULTS, 'banner-light.png') });
 
       assert.notDeepEqual(dark, light);
-      const [d, l] = [await imageStats(app.page, dark), await imageStats(app.page, light)];
+      const [d, l] = [await imageStats(env.browser, dark), await imageStats(env.browser, light)];
       assert.ok(d.colours > 20 && l.colours > 20, `drawn, not blank: ${d.colours} and ${l.colours} colours`);
       assert.ok(d.luminance < l.luminance, `dark is darker: ${d.luminance.toFixed(1)} < ${l.luminance.toFixed(1)}`);
       assert.deepEqual(cspViolations(app), []);
@@ -227,18 +241,42 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
         const want = `Task 1 edited ${round}`;
         lines[1] = `[ ] ${want}`;
         const seen = app.events.length;
+        // The page notes when the event reaches it and when the text changes.
+        await app.page.evaluate((w) => {
+          const text = document.getElementById('task-text');
+          const original = window.__veltoHostEvent;
+          window.__veltoHostEvent = (name, payload) => {
+            window.__eventAt = performance.now();
+            window.__veltoHostEvent = original;
+            return original(name, payload);
+          };
+          window.__drawnAt = null;
+          const watch = new MutationObserver(() => {
+            if (text.textContent === w) {
+              window.__drawnAt = performance.now();
+              watch.disconnect();
+            }
+          });
+          watch.observe(text, { childList: true, characterData: true, subtree: true });
+        }, want);
         writeFileSync(file, lines.join('\n') + '\n');
         await waitFor(() => app.events.length > seen, 5000, 'a file-changed event');
-        const eventAt = app.events[seen].at;
-        await app.page.waitForFunction((w) => document.getElementById('task-text').textContent === w, want, {
-          polling: 'mutation',
-          timeout: 5000,
-        });
-        times.push(performance.now() - eventAt);
+        await app.page.waitForFunction(() => window.__drawnAt !== null, null, { timeout: 5000 });
+        times.push(await app.page.evaluate(() => window.__drawnAt - window.__eventAt));
         await app.page.waitForTimeout(350); // past the watcher's throttle
       }
-      times.sort((a, b) => a - b);
-      console.log(`# file-changed → redrawn banner, 10,000 lines: median ${times[2].toFixed(1)} ms (${times.map((t) => t.toFixed(1)).join(', ')})`);
+      // Baseline in the same run: the core's own re-read of the file, asked directly.
+      const core = [];
+      for (let i = 0; i < 5; i++) {
+        const t0 = performance.now();
+        await app.host.request('cmd_parse_tasks', { filePath: file });
+        core.push(performance.now() - t0);
+      }
+      const median = (xs) => [...xs].sort((a, b) => a - b)[2];
+      console.log(
+        `# file-changed reaching the page → banner redrawn, 10,000 lines: median ${median(times).toFixed(1)} ms; ` +
+          `the core's cmd_parse_tasks alone: median ${median(core).toFixed(1)} ms; ratio ${(median(times) / median(core)).toFixed(2)}`,
+      );
     } finally {
       await app.close();
     }

@@ -181,9 +181,25 @@ export function fakeShell({ displays = DEFAULT_DISPLAYS, onResize } = {}) {
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
 
-/** Serves dist/ on 127.0.0.1 with the host's content security policy. */
-export async function serveDist(root = DIST) {
+/**
+ * Serves dist/ on 127.0.0.1 with the host's content security policy, and the
+ * page bridges: POST /__bridge/<app> with {cmd, args} answers {ok} or {error}.
+ * (A fetch carries a large document far faster than a playwright binding.)
+ */
+export async function serveDist(root = DIST, bridges = new Map()) {
   const server = createServer((req, res) => {
+    if (req.method === 'POST' && req.url.startsWith('/__bridge/')) {
+      const handle = bridges.get(req.url.slice('/__bridge/'.length));
+      const chunks = [];
+      req.on('data', (c) => chunks.push(c));
+      req.on('end', async () => {
+        const { cmd, args } = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        const reply = handle ? await handle(cmd, args) : { error: 'no such app' };
+        res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+        res.end(JSON.stringify(reply));
+      });
+      return;
+    }
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
     const file = join(root, path === '/' || path === sep ? 'index.html' : path);
     if (!file.startsWith(root + sep) || !existsSync(file)) {
@@ -219,12 +235,13 @@ export function launchChromium() {
 }
 
 // Installed before the page's own script: the bridge the host's web view gives.
-function bridgeScript() {
+function bridgeScript(url) {
   window.webkit = {
     messageHandlers: {
       velto: {
         async postMessage({ cmd, args }) {
-          const reply = cmd.startsWith('shell:') ? await window.__veltoShell(cmd, args) : await window.__veltoCore(cmd, args);
+          const response = await fetch(url, { method: 'POST', body: JSON.stringify({ cmd, args }) });
+          const reply = await response.json();
           if ('error' in reply) throw reply.error;
           return reply.ok;
         },
@@ -236,7 +253,9 @@ function bridgeScript() {
 /** Browser and page server, shared by the tests of one file. */
 export async function startEnv() {
   const browser = await launchChromium();
-  const server = await serveDist();
+  const bridges = new Map();
+  const server = await serveDist(DIST, bridges);
+  let apps = 0;
 
   /**
    * Opens the page against a fresh velto-headless. The viewport follows the
@@ -264,16 +283,20 @@ export async function startEnv() {
         await page.setViewportSize({ width, height });
       },
     });
-    const answer = (fn) => async (cmd, args) => {
+    const answer = async (fn, cmd, args) => {
       try {
         return { ok: (await fn(cmd, args)) ?? null };
       } catch (e) {
         return { error: typeof e === 'string' ? e : String(e?.message ?? e) };
       }
     };
-    await page.exposeFunction('__veltoCore', answer((cmd, args) => host.request(cmd, args)));
-    await page.exposeFunction('__veltoShell', answer((cmd, args) => shell.handle(cmd, args)));
-    await page.addInitScript(bridgeScript);
+    const appId = String(++apps);
+    bridges.set(appId, (cmd, args) =>
+      cmd.startsWith('shell:')
+        ? answer((c, a) => shell.handle(c, a), cmd, args)
+        : answer((c, a) => host.request(c, a), cmd, args),
+    );
+    await page.addInitScript(bridgeScript, new URL(`/__bridge/${appId}`, server.url).href);
     for (const script of initScripts) await page.addInitScript(script);
     const events = [];
     host.onEvent((name, payload, at) => {
@@ -295,6 +318,7 @@ export async function startEnv() {
       text: (id) => page.locator(`#${id}`).textContent(),
       async close() {
         await context.close();
+        bridges.delete(appId);
         await host.close();
       },
     };

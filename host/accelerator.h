@@ -1,0 +1,19 @@
+// Shortcut text as the user records it ("Cmd+Alt+Shift+N", "Ctrl+ArrowUp")
+// turned into the accelerator syntax of the GTK key grabber ("<Super><Alt><Shift>N").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// Modifier names (any letter case): "Ctrl"/"Control", "Alt"/"Option",
+// "Shift", and "Cmd"/"Command"/"Meta"/"Super", which all mean the Super key
+// (the key that Command stands for on a PC keyboard); "CmdOrCtrl" means Ctrl.
+// Then exactly one key: a printable ASCII character, "Space", "F1".."F35",
+// or a key name of the page's recorder ("ArrowUp", "Enter", "PageDown", ...).
+// Returns nothing when the text does not name exactly one known key.
+std::optional<std::string> to_gtk_accelerator(std::string_view text);
+
+}  // namespace velto

@@ -1,0 +1,124 @@
+#include "host/gtk/app.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "host/app_config.h"
+#include "host/assets.h"
+#include "host/dispatch.h"
+#include "host/gtk/banner_window.h"
+#include "host/gtk/gtk_shell.h"
+#include "host/gtk/page_bridge.h"
+#include "host/gtk/transparent_window.h"
+#include "host/setup.h"
+#include "host/shortcuts.h"
+
+namespace velto {
+namespace {
+
+constexpr int kFatalExit = 101;
+constexpr size_t kConfigStackSize = 8 * 1024 * 1024;
+
+[[noreturn]] void fatal(const std::string& text, int status = kFatalExit) {
+  std::fprintf(stderr, "velto: %s\n", text.c_str());
+  std::exit(status);
+}
+
+// ---- application configuration ------------------------------------------------
+
+struct AppConfig {
+  app_config::WindowConfig window;
+  std::span<const EmbeddedFile> page_files;
+};
+
+Result<AppConfig> assemble_app_config() {
+  AppConfig config{app_config::kMainWindow, embedded_page_files()};
+  const std::string start = "/" + std::string(config.window.start_page);
+  for (const EmbeddedFile& file : config.page_files)
+    if (file.path == start) return config;
+  return fail("the embedded page has no " + start);
+}
+
+// Assembled on a thread of its own with an 8 MiB stack while the main thread
+// waits, so a large configuration never depends on the main thread's stack.
+AppConfig assemble_on_config_thread() {
+  struct Job {
+    std::optional<Result<AppConfig>> result;
+  } job;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kConfigStackSize);
+  pthread_t thread;
+  const int error = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        static_cast<Job*>(data)->result.emplace(assemble_app_config());
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0)
+    fatal(std::string("cannot start the configuration thread with an 8 MiB stack: ") + std::strerror(error));
+  pthread_join(thread, nullptr);
+  if (!*job.result) fatal("cannot assemble the application configuration: " + job.result->error());
+  return std::move(**job.result);
+}
+
+// ---- the application menu -------------------------------------------------------
+
+// The banner has no menu bar; Ctrl+Q is GTK's standard Quit. Closing the
+// window ends the main loop.
+void add_quit_accelerator(GtkWindow* window) {
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  GClosure* quit = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer window) {
+                                    gtk_window_close(GTK_WINDOW(window));
+                                    return TRUE;
+                                  }),
+                                  window, nullptr);
+  gtk_accel_group_connect(accelerators, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE, quit);
+  gtk_window_add_accel_group(window, accelerators);
+  g_object_unref(accelerators);
+}
+
+}  // namespace
+
+int run_application() {
+  // Moving the window and keeping it above others only work on X11; under a
+  // Wayland session GTK runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
+  g_set_application_name(std::string(app_config::kProductName).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the X11 display", 1);
+  gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
+
+  const AppConfig config = assemble_on_config_thread();
+
+  // The window, with the page starting to load while the set-up step runs.
+  const BannerWindow banner = create_banner_window(config.window, config.page_files);
+  PageBridge bridge(banner);
+  const EventSink emit = page_event_sink(banner.view);
+  GtkShell shell(banner.window, emit);
+  add_quit_accelerator(banner.window);
+
+  // The set-up step, before any command is served.
+  configure_transparent_window(banner.window);
+  Result<HostSetup> setup = run_setup_step();
+  if (!setup) fatal(setup.error(), 1);
+  CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
+  bridge.serve_commands(
+      [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); });
+  register_startup_shortcut(shell, setup->shortcut_next_task);
+
+  show_banner_window(banner, config.window);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace velto

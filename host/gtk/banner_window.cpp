@@ -1,0 +1,150 @@
+#include "host/gtk/banner_window.h"
+
+#include <string>
+
+#include "host/page_policy.h"
+
+namespace velto {
+namespace {
+
+// ---- the page's URI scheme ----------------------------------------------------
+
+std::span<const EmbeddedFile> g_page_files;
+
+void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
+  const AssetResponse asset = serve_asset(g_page_files, webkit_uri_scheme_request_get_uri(request));
+  // The bytes are static: the stream reads them in place.
+  GInputStream* stream = g_memory_input_stream_new_from_data(asset.body.data(),
+                                                             static_cast<gssize>(asset.body.size()), nullptr);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(asset.status), nullptr);
+  const std::string mime(asset.mime_type);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const std::string csp(kContentSecurityPolicy);
+  // WebKit reads the type from these headers once there are any.
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+WebKitWebContext* create_web_context() {
+  // Nothing the page does needs cookies, storage or a disk cache: an
+  // ephemeral context writes nothing to disk.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  // One small page: one web process is all it needs, and it should not keep
+  // a cache of pages it will never show again.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  const std::string scheme(kPageScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_page_request, nullptr, nullptr);
+  // A secure origin of its own, so 'self' in the policy and the page's module
+  // script (a CORS request) resolve against velto://localhost.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+#ifdef VELTO_TEST_AUTOMATION
+  webkit_web_context_set_automation_allowed(context, TRUE);
+#endif
+  return context;
+}
+
+// ---- keeping the view on the page ---------------------------------------------
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (allow_navigation(NavigationKind::kNavigation, uri ? uri : ""))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;  // responses: WebKit's own handling
+  }
+}
+
+// The page draws its own right-click menus. WebKit's menu (Back, Reload,
+// Inspect) has no place in the banner; only text fields and selections keep
+// their Cut/Copy/Paste.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  return webkit_hit_test_result_context_is_editable(hit) || webkit_hit_test_result_context_is_selection(hit)
+             ? FALSE
+             : TRUE;
+}
+
+WebKitWebView* create_web_view(WebKitUserContentManager* content) {
+  WebKitWebContext* context = create_web_context();
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  const std::string csp(kContentSecurityPolicy);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                            "web-context", context,
+                                            "user-content-manager", content,
+                                            "settings", settings,
+                                            "default-content-security-policy", csp.c_str(),
+#ifdef VELTO_TEST_AUTOMATION
+                                            "is-controlled-by-automation", TRUE,
+#endif
+                                            nullptr));
+  g_object_unref(settings);
+  g_object_unref(context);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  return view;
+}
+
+}  // namespace
+
+BannerWindow create_banner_window(const app_config::WindowConfig& config,
+                                  std::span<const EmbeddedFile> page_files) {
+  g_page_files = page_files;
+  BannerWindow banner;
+  banner.content = webkit_user_content_manager_new();
+  banner.view = create_web_view(banner.content);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  banner.window = GTK_WINDOW(window);
+  const std::string title(config.title);
+  gtk_window_set_title(banner.window, title.c_str());
+  gtk_window_set_default_size(banner.window, config.width, config.height);
+  gtk_window_set_decorated(banner.window, config.decorated);
+  gtk_window_set_resizable(banner.window, config.resizable);
+  gtk_window_set_keep_above(banner.window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(banner.window, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(banner.window, config.skip_taskbar);
+  gtk_window_set_accept_focus(banner.window, TRUE);
+  gtk_window_set_focus_on_map(banner.window, config.focused);
+  gtk_window_set_deletable(banner.window, config.closable);
+  if (config.on_all_workspaces) gtk_window_stick(banner.window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(banner.view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  const std::string start = std::string(kPageOrigin) + "/" + std::string(config.start_page);
+  webkit_web_view_load_uri(banner.view, start.c_str());
+  return banner;
+}
+
+void show_banner_window(const BannerWindow& banner, const app_config::WindowConfig& config) {
+  if (!config.visible) {
+    gtk_widget_realize(GTK_WIDGET(banner.window));
+    return;
+  }
+  gtk_widget_show_all(GTK_WIDGET(banner.window));
+  if (config.focused) gtk_window_present(banner.window);
+}
+
+}  // namespace velto

@@ -1,0 +1,36 @@
+// The system-wide "next task" shortcut, grabbed on the X11 root window
+// through keybinder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "host/shell.h"
+
+namespace velto {
+
+class GlobalShortcut {
+ public:
+  // Call once, after gtk_init. A press of a registered shortcut sends
+  // "shortcut-next-task" through `emit`.
+  explicit GlobalShortcut(EventSink emit);
+  ~GlobalShortcut();
+  GlobalShortcut(const GlobalShortcut&) = delete;
+  GlobalShortcut& operator=(const GlobalShortcut&) = delete;
+
+  // false, registering nothing, when `accelerator` does not parse; an error
+  // text when the desktop refuses it (another program holds the keys, or the
+  // session has no X11 key grabs).
+  Result<bool> register_next_task(const std::string& accelerator);
+  Status unregister_all();
+
+  // Called by the key grab on each press; a key held down (auto-repeat) counts once.
+  void on_press();
+
+ private:
+  EventSink emit_;
+  std::vector<std::string> bound_;  // GTK accelerator strings we hold
+};
+
+}  // namespace velto

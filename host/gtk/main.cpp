@@ -1,0 +1,3 @@
+#include "host/gtk/app.h"
+
+int main() { return velto::run_application(); }

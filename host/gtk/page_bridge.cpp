@@ -1,0 +1,69 @@
+#include "host/gtk/page_bridge.h"
+
+#include <memory>
+#include <string>
+
+#include "host/gtk/page_reply.h"
+#include "host/gtk/shell_services.h"
+#include "host/page_policy.h"
+
+namespace velto {
+namespace {
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<PageBridge*>(self)->handle(message, reply);
+  return TRUE;
+}
+
+}  // namespace
+
+PageBridge::PageBridge(const BannerWindow& banner) : banner_(banner) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(banner_.content, "velto", nullptr);
+  g_signal_connect(banner_.content, "script-message-with-reply-received::velto", G_CALLBACK(on_message), this);
+}
+
+void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_reply) {
+  auto reply = std::make_unique<PageReply>(webkit_reply, jsc_value_get_context(message));
+
+  // Only our own page may call: the view never leaves the page's origin (all
+  // other navigations are refused), and this checks it has not.
+  const char* page = webkit_web_view_get_uri(banner_.view);
+  if (!page || !is_page_uri(page)) return reply->reject("refused: the caller is not the banner page");
+
+  char* text = jsc_value_to_json(message, 0);
+  nlohmann::json call = nlohmann::json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
+    return reply->reject("bad call: expected {cmd, args}");
+  const std::string name = call["cmd"].get<std::string>();
+  const nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json();
+
+  if (name.starts_with(kShellServicePrefix)) return run_shell_service(banner_.window, name, args, std::move(reply));
+  if (!commands_) return reply->reject("not ready: the banner is still starting");
+  Result<std::string> result = commands_(name, args);
+  if (!result) return reply->reject(result.error());
+  reply->resolve(*result);
+}
+
+EventSink page_event_sink(WebKitWebView* view) {
+  return [view](const char* event) {
+    struct Delivery {
+      WebKitWebView* view;
+      std::string script;
+    };
+    // The name goes in as a JSON string, so no event name can become script.
+    auto* delivery = new Delivery{
+        view, "window.__veltoHostEvent && window.__veltoHostEvent(" + nlohmann::json(event).dump() + ", null)"};
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          const auto* d = static_cast<Delivery*>(data);
+          webkit_web_view_evaluate_javascript(d->view, d->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr);
+          return G_SOURCE_REMOVE;
+        },
+        delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+  };
+}
+
+}  // namespace velto

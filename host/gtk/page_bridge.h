@@ -1,0 +1,40 @@
+// The page's channel to the host: window.webkit.messageHandlers.velto
+// .postMessage({cmd, args}) in, one JSON value or one error text back; and
+// events out, by calling window.__veltoHostEvent(name, null) in the page.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "host/gtk/banner_window.h"
+#include "host/shell.h"
+
+namespace velto {
+
+// Runs one command of the host's table: its JSON result text or its error
+// text (command-not-found included).
+using TableCommands = std::function<Result<std::string>(std::string_view name, const nlohmann::json& args)>;
+
+// Registers the "velto" message handler on the window's content manager.
+// Calls are served only once `commands` is set (after the set-up step; the
+// page's calls wait in the main loop until then). Lives as long as the window.
+class PageBridge {
+ public:
+  explicit PageBridge(const BannerWindow& banner);
+  void serve_commands(TableCommands commands) { commands_ = std::move(commands); }
+
+  void handle(JSCValue* message, WebKitScriptMessageReply* reply);
+
+ private:
+  BannerWindow banner_;
+  TableCommands commands_;
+};
+
+// An EventSink that delivers events to the page. Safe from any thread: the
+// call hops to the main loop, where the web view lives.
+EventSink page_event_sink(WebKitWebView* view);
+
+}  // namespace velto

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# An edit made by another program shows in the banner without any input:
+# the page redraws on "file-changed".
+source "$(dirname "$0")/lib.sh"
+
+tasks=$HOME/today.txt
+printf '# Today\n[ ] Water the plants\n[ ] Call the bank\n' >"$tasks"
+write_state "$tasks"
+
+start_x
+start_velto
+wait_for 20 banner_fitted || fail "banner not shown: $(banner_geometry || echo unmapped)"
+read -r w h x y < <(banner_geometry)
+region="${w}x${h}+${x}+${y}"
+wait_for_still_region "$region" "$work/before.png" || fail "banner never settled"
+
+# Nothing changes on its own.
+sleep 0.5
+screenshot "$work/idle.png"
+convert "$work/idle.png" -crop "$region" +repage "$work/idle-region.png"
+[ "$(pixels_differing "$work/before.png" "$work/idle-region.png")" = 0 ] || fail "banner changed while idle"
+
+# Another program rewrites the current task's line.
+printf '# Today\n[ ] Repot the big fern by the window\n[ ] Call the bank\n' >"$tasks"
+changed() {
+  screenshot "$work/after-full.png"
+  convert "$work/after-full.png" -crop "$region" +repage "$work/after.png"
+  (($(pixels_differing "$work/before.png" "$work/after.png") > 50))
+}
+wait_for 5 changed || fail "banner did not redraw after the file changed"
