@@ -138,16 +138,14 @@ class Headless {
     }
   }
 
-  // Counts the event lines that arrive within `quiet` of each other.
+  // Events seen since the last count, waiting until none has come for `quiet`.
   int events_within(std::chrono::milliseconds quiet) {
-    int seen = 0;
     while (std::optional<std::string> line = next_line(quiet)) {
       json message = json::parse(*line);
       EXPECT_TRUE(message.contains("event")) << *line;
       record_event(message);
-      ++seen;
     }
-    return seen + std::exchange(pending_events_, 0);
+    return std::exchange(pending_events_, 0);
   }
 
   // Closes stdin and waits for the exit status (nothing within 5 s: -1).
