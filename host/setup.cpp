@@ -1,6 +1,7 @@
 #include "host/setup.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -47,6 +48,17 @@ bool copy_if_regular(const fs::path& source, const fs::path& target) {
   return true;  // found; a failed copy still ends the search
 }
 
+// Every command reads and parses its file afresh, so each one allocates and
+// frees the same few megabytes. By default glibc hands the freed top of the
+// heap back to the kernel after each command and faults it in again on the
+// next: measured on a 1,000-line file, that was most of a navigation's CPU
+// time. Keeping 4 MiB of slack above the heap top costs no more peak memory.
+void keep_heap_slack_between_commands() {
+#ifdef M_TOP_PAD
+  mallopt(M_TOP_PAD, 4 << 20);
+#endif
+}
+
 }  // namespace
 
 void seed_default_task_file(const fs::path& default_file, const fs::path& resource_dir) {
@@ -60,6 +72,7 @@ void seed_default_task_file(const fs::path& default_file, const fs::path& resour
 }
 
 Result<HostSetup> run_setup_step() {
+  keep_heap_slack_between_commands();
   Result<fs::path> data_dir = resolve_data_dir();
   if (!data_dir) return fail(data_dir.error());
 
