@@ -1,9 +1,9 @@
 #include "host/setup.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <system_error>
 
 #include "base/file_io.h"
@@ -17,26 +17,17 @@ namespace fs = std::filesystem;
 namespace velto {
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Creates `target` with `content`, all or nothing, and only if nothing is at
 // `target`: the bytes go to a private temporary file that is then hard-linked
 // into place, and link() refuses an existing name. The new file gets the
 // usual 0666-less-umask mode, whatever mode the source had.
 void create_new_file(const fs::path& target, std::string_view content) {
   const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".seed-" + std::to_string(::getpid()));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  const bool written = write_all(fd, content) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
+  std::FILE* file = std::fopen(temp.c_str(), "wxe");  // exclusive create, close-on-exec
+  if (!file) return;
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
+                       std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+  const bool closed = std::fclose(file) == 0;
   if (written && closed) (void)::link(temp.c_str(), target.c_str());
   ::unlink(temp.c_str());
 }
