@@ -47,9 +47,6 @@ WebKitWebContext* create_web_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-#ifdef VELTO_TEST_AUTOMATION
-  webkit_web_context_set_automation_allowed(context, TRUE);
-#endif
   return context;
 }
 
@@ -90,15 +87,16 @@ WebKitWebView* create_web_view(WebKitUserContentManager* content) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // A strip of text and a few CSS transitions draw quickly on the CPU.
+  // Without GPU compositing neither process loads the GL stack (tens of MB
+  // each, and a software rasteriser where there is no GPU).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const std::string csp(kContentSecurityPolicy);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                             "web-context", context,
                                             "user-content-manager", content,
                                             "settings", settings,
                                             "default-content-security-policy", csp.c_str(),
-#ifdef VELTO_TEST_AUTOMATION
-                                            "is-controlled-by-automation", TRUE,
-#endif
                                             nullptr));
   g_object_unref(settings);
   g_object_unref(context);
