@@ -114,6 +114,17 @@ describe('steppers', () => {
     expect(p.sent()).toEqual(sent);
   });
 
+  it('a focused value steps with the arrow keys', async () => {
+    const p = await settings({ opacity: 50 });
+    key(el('opacity-val'), 'ArrowUp');
+    key(el('opacity-val'), 'ArrowUp');
+    key(el('opacity-val'), 'ArrowDown');
+    key(el('opacity-val'), 'Enter');
+    await settle();
+    expect(el('opacity-val').getAttribute('aria-valuenow')).toBe('55');
+    expect(p.sent().map((s) => s[1])).toEqual(['55', '60', '55']);
+  });
+
   it('width follows in the window at once', async () => {
     const p = await settings({ banner_width_pct: 40 });
     step('stepper-width', 1);

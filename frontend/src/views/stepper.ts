@@ -59,6 +59,14 @@ export function mountStepper(
     value.setAttribute('aria-label', label);
     value.setAttribute('aria-valuemin', String(bounds.min));
     value.setAttribute('aria-valuemax', String(bounds.max));
+    // A spin button answers the arrow keys when it has the focus.
+    value.tabIndex = 0;
+    value.addEventListener('keydown', (e) => {
+      const dir = e.key === 'ArrowUp' || e.key === 'ArrowRight' ? 1 : e.key === 'ArrowDown' || e.key === 'ArrowLeft' ? -1 : 0;
+      if (!dir) return;
+      e.preventDefault();
+      onStep(dir);
+    });
   }
   el.addEventListener('click', (e) => {
     const button = (e.target as Element).closest<HTMLElement>('.stepper-btn[data-dir]');
