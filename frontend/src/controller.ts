@@ -98,21 +98,20 @@ export function createController(): Controller {
     text?.classList.remove(into);
   }
 
-  /** Asks the host to step and shows the result; rolls only when the cursor moved. */
+  /**
+   * Asks the host to step and shows the result; rolls only when the cursor
+   * moved. The copies take the host's answer at once and only the drawing
+   * waits for the roll: a shortcut or a tick arriving mid-roll must act on the
+   * task the host has moved to, not toggle the one just left.
+   */
   async function step(direction: Direction): Promise<void> {
     const before = page.state && { ...page.state };
     const doc = await commands.navigateTask(page.filePath ?? '', direction);
     const after = await commands.getState();
-    if (sameCursor(before, after)) {
-      setDocument(doc);
-      setState(after);
-      redraw();
-      return;
-    }
-    await roll(direction, async () => {
-      setDocument(doc);
-      setState(await commands.getState().catch(() => after));
-    });
+    setDocument(doc);
+    setState(after);
+    if (sameCursor(before, after)) redraw();
+    else await roll(direction, () => {});
   }
 
   async function navigate(direction: Direction): Promise<void> {
@@ -325,8 +324,9 @@ export function createController(): Controller {
     page.widthPct = s.banner_width_pct;
     page.autoScrollValue = s.autoscroll_value;
     page.autoScrollUnit = s.autoscroll_unit === 'min' ? 'min' : 's';
+    // The controls' own window fits are left to step 9, which fits before the
+    // window is shown; fitting here too would only resize a hidden window.
     for (const h of hooks) h.setSettingsControls?.();
-    void windowFit(s.banner_position);
 
     const versionText = byId('settings-version-text');
     try {
