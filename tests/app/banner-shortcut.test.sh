@@ -2,27 +2,19 @@
 # The global shortcut from the ghost bar: the banner comes back, ticks the
 # current action task, steps on, and hides again. A bullet is stepped past
 # without a change to its line.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/banner-lib.sh"
 
 tasks=$HOME/notes/week.md
 mkdir -p "$(dirname "$tasks")"
 printf '# Week\n[ ] Alpha\n* a passing note\n[ ] Bravo\n' >"$tasks"
-write_state "$tasks"
-sed -i 's/"auto_hide": false/"auto_hide": true/; s/"pinned": true/"pinned": false/' "$data_dir/state.json"
-
-height() { banner_geometry | awk '{print $2}'; }
-height_is() { [ "$(height)" = "$1" ]; }
+write_autohide_state "$tasks"
 cursor_is() { grep -q "\"current_task\": $1," "$data_dir/state.json"; }
-
-start_x
-start_velto
-wait_for 20 banner_fitted || fail "banner not shown: $(banner_geometry || echo unmapped)"
-read -r w h x y < <(banner_geometry)
+start_banner
 
 # Send the banner to the ghost bar.
-xdotool mousemove $((x + w / 2)) 30
+pointer_in
 sleep 0.5
-xdotool mousemove $((x + w / 2)) 600
+pointer_out
 wait_for 10 height_is 6 || fail "banner did not reach the ghost bar: $(banner_geometry)"
 
 # The default shortcut, Cmd+Alt+Shift+N, is grabbed as Super+Alt+Shift+N.
