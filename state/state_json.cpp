@@ -34,23 +34,6 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
   return n;
 }
 
-// The same text with every byte that is not part of well-formed UTF-8
-// replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    size_t n = utf8_sequence_length(s, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      n = 1;
-    } else {
-      out.append(s.substr(i, n));
-    }
-    i += n;
-  }
-  return out;
-}
-
 // Appends `s` as a JSON string. Text that is not UTF-8 is mended and clears
 // `clean`.
 void append_string(std::string& out, std::string_view s, bool& clean) {
@@ -381,6 +364,21 @@ class StateReader : public nlohmann::json_sax<nlohmann::json> {
 };
 
 }  // namespace
+
+std::string to_valid_utf8(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = utf8_sequence_length(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      n = 1;
+    } else {
+      out.append(s.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
+}
 
 std::string default_autoscroll_unit() { return "s"; }
 std::string default_position() { return "top-center"; }
