@@ -203,6 +203,9 @@ TEST_F(DataDirTest, FollowsXdgDataHomeThenHome) {
     ASSERT_TRUE(resolved) << resolved.error();
     EXPECT_EQ(resolved->string(), c.expected);
     EXPECT_TRUE(fs::is_directory(*resolved));
+    // Made private, parents included; the scratch directory itself is left as it was.
+    for (fs::path p = *resolved; p != dir_.path(); p = p.parent_path())
+      EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
   }
 }
 
