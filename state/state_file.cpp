@@ -78,16 +78,25 @@ Result<fs::path> resolve_data_dir() {
 fs::path state_file_path(const fs::path& data_dir) { return data_dir / "state.json"; }
 
 AppStateData read_state_file(const fs::path& data_dir) {
-  // A missing or unreadable file (a directory, no permission) is no fault of
-  // its content: fresh record, quietly.
-  auto text = read_whole_file(state_file_path(data_dir));
-  if (!text) return AppStateData{};
-  auto parsed = parse_state_json(*text);
-  if (!parsed) {
-    std::string line = "read_state_file: failed to parse state.json: " + parsed.error() + "\n";
+  const fs::path path = state_file_path(data_dir);
+  // A missing or unreadable file (a directory, a pipe or device that could
+  // block or never end, no permission) is no fault of its content: fresh
+  // record, quietly.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return AppStateData{};
+  auto unusable = [](const std::string& reason) {
+    std::string line = "read_state_file: failed to parse state.json: " + reason + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     return AppStateData{};
-  }
+  };
+  // Ours is a few kilobytes; a file far past that is not worth the memory.
+  constexpr uintmax_t kMaxSize = 16 << 20;
+  if (uintmax_t size = fs::file_size(path, ec); !ec && size > kMaxSize)
+    return unusable("file too large (" + std::to_string(size) + " bytes)");
+  auto text = read_whole_file(path);
+  if (!text) return AppStateData{};
+  auto parsed = parse_state_json(*text);
+  if (!parsed) return unusable(parsed.error());
   return std::move(*parsed);
 }
 
