@@ -16,6 +16,10 @@ std::filesystem::path default_task_file(const std::filesystem::path& data_dir);
 // `file_path` as given, or the default task file when it is empty.
 std::filesystem::path task_file_path(const std::filesystem::path& data_dir, const std::string& file_path);
 
+// Reads the whole file as UTF-8 text. The error text is the reason alone
+// (the system's, or that the bytes are not UTF-8), for the caller to prefix.
+Result<std::string> read_utf8_file(const std::filesystem::path& path);
+
 // Fails with "no tasks file" when the file's metadata cannot be read, and
 // with `read_prefix` + the reason when it cannot be read or is not UTF-8.
 Result<std::string> read_task_text(const std::filesystem::path& path, std::string_view read_prefix);
