@@ -1,0 +1,103 @@
+#include "state/state_file.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "base/file_io.h"
+#include "state/state_json.h"
+
+namespace velto {
+namespace fs = std::filesystem;
+namespace {
+
+// An environment variable that holds an absolute path, else empty.
+fs::path absolute_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return {};
+  return fs::path(value);
+}
+
+// HOME when it is an absolute path, else the password database's entry.
+Result<fs::path> home_dir() {
+  if (fs::path home = absolute_env("HOME"); !home.empty()) return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  int err = ::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found);
+  if (found == nullptr || pw.pw_dir == nullptr || pw.pw_dir[0] != '/') {
+    return fail(err != 0 ? std::error_code(err, std::generic_category()).message()
+                         : std::string("HOME is not set and the user has no home directory"));
+  }
+  return fs::path(pw.pw_dir);
+}
+
+}  // namespace
+
+Result<fs::path> locate_data_dir() {
+  fs::path base = absolute_env("XDG_DATA_HOME");
+  if (base.empty()) {
+    auto home = home_dir();
+    if (!home) return fail("no app data dir: " + home.error());
+    base = *home / ".local" / "share";
+  }
+  return base / kBundleId;
+}
+
+Result<fs::path> resolve_data_dir() {
+  auto dir = locate_data_dir();
+  if (!dir) return dir;
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  if (ec) return fail("cannot create data dir: " + ec.message());
+  return dir;
+}
+
+fs::path state_file_path(const fs::path& data_dir) { return data_dir / "state.json"; }
+
+AppStateData read_state_file(const fs::path& data_dir) {
+  // A missing or unreadable file (a directory, no permission) is no fault of
+  // its content: fresh record, quietly.
+  auto text = read_whole_file(state_file_path(data_dir));
+  if (!text) return AppStateData{};
+  auto parsed = parse_state_json(*text);
+  if (!parsed) {
+    std::string line = "read_state_file: failed to parse state.json: " + parsed.error() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return AppStateData{};
+  }
+  return std::move(*parsed);
+}
+
+Status save_state_file(const fs::path& data_dir, const AppStateData& data) {
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  if (ec) return fail("mkdir: " + ec.message());
+  auto text = state_to_pretty_json(data);
+  if (!text) return fail("json: " + text.error());
+  // Atomic replace: a crash or a full disk mid-save keeps the previous file
+  // whole instead of leaving a truncated one that would cost every setting.
+  Status written = write_file_atomically(state_file_path(data_dir), *text);
+  if (!written) return fail("write: " + written.error());
+  return {};
+}
+
+bool migrate_shortcut(const fs::path& data_dir, AppStateData& data) {
+  if (data.shortcut_next_task != "Ctrl+Alt+Shift+N") return false;
+  data.shortcut_next_task = default_shortcut_next();
+  (void)save_state_file(data_dir, data);  // a failed save is retried by the next change
+  return true;
+}
+
+AppStateData load_state_at_startup(const fs::path& data_dir) {
+  AppStateData data = read_state_file(data_dir);
+  migrate_shortcut(data_dir, data);
+  return data;
+}
+
+}  // namespace velto

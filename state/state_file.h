@@ -1,0 +1,43 @@
+// The data directory, state.json on disk, and the start-up load.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "base/result.h"
+#include "state/app_state.h"
+
+namespace velto {
+
+inline constexpr const char* kBundleId = "com.orbwright.velto";
+
+// $XDG_DATA_HOME/com.orbwright.velto when XDG_DATA_HOME is an absolute path,
+// else $HOME/.local/share/com.orbwright.velto (the password database's home
+// when HOME is unset or not absolute). Fails with "no app data dir: " + reason.
+Result<std::filesystem::path> locate_data_dir();
+
+// locate_data_dir, then creates the directory with its parents. Fails with
+// "no app data dir: " or "cannot create data dir: " + reason.
+Result<std::filesystem::path> resolve_data_dir();
+
+std::filesystem::path state_file_path(const std::filesystem::path& data_dir);
+
+// Never fails: a missing or unreadable file gives the fresh record; an
+// unusable one also writes "read_state_file: failed to parse state.json: "
+// + reason to standard error.
+AppStateData read_state_file(const std::filesystem::path& data_dir);
+
+// Creates the directory, then replaces state.json atomically (a crash
+// mid-save leaves the previous file whole). Fails with "mkdir: ", "json: "
+// or "write: " + reason.
+Status save_state_file(const std::filesystem::path& data_dir, const AppStateData& data);
+
+// Turns the fresh record's "Ctrl+Alt+Shift+N" into "Cmd+Alt+Shift+N" and
+// saves at once (a failed save is ignored). Other values, other letter case
+// included, stay. Returns whether it changed anything.
+bool migrate_shortcut(const std::filesystem::path& data_dir, AppStateData& data);
+
+// The set-up step's state load: read_state_file, then migrate_shortcut.
+AppStateData load_state_at_startup(const std::filesystem::path& data_dir);
+
+}  // namespace velto
