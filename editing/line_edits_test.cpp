@@ -1,10 +1,7 @@
 #include "editing/line_edits.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -238,28 +235,6 @@ TEST_F(LineEditsTest, BadFilesAreRefusedAndLeftAlone) {
   }
 }
 
-// Runs `body` in a child process after `setup` (which may drop privileges or
-// limit the child) and returns the text `body` produced.
-std::string in_child(const std::function<void()>& setup, const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    setup();
-    std::string out = body();
-    if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(3);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return out;
-}
-
 std::string error_of(const Result<TodoDocument>& doc) { return doc.ok() ? std::string("succeeded") : doc.error(); }
 
 TEST_F(LineEditsTest, UnreadableFileIsRefusedAndLeftAlone) {
@@ -314,11 +289,6 @@ TEST_F(LineEditsTest, FailedWriteKeepsTheOldContent) {
   } cases[] = {{toggle(0), "Write error: File too large"},
                {insert(0, std::string(5000, 'x')), "write: File too large"},
                {append(std::string(5000, 'x'), 0), "write: File too large"}};
-  auto limit_file_size = [] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim {64, 64};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  };
   for (const auto& c : cases) {
     put("t.txt", content);
     EXPECT_EQ(in_child(limit_file_size, [&] { return error_of(c.command(dir_, file().string())); }), c.error);
