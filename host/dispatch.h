@@ -1,0 +1,31 @@
+// The command table: every command the page may call, its named arguments,
+// and the one place where a call is decoded and run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+#include "host/shell.h"
+#include "state/app_state.h"
+
+namespace velto {
+
+// What a command may use besides its arguments.
+struct CommandContext {
+  AppState& state;
+  Shell* shell;                      // null in velto-headless
+  EventSink emit;                    // thread-safe; the watcher sends "file-changed" through it
+  std::filesystem::path resource_dir;
+};
+
+bool is_table_command(std::string_view name);  // exact, case-sensitive
+
+// Decodes the arguments and runs one command of the table: its compact JSON
+// result text, or the error text (command-not-found and argument errors included).
+Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args);
+
+}  // namespace velto

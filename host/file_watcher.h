@@ -1,0 +1,78 @@
+// Watches the open task file so that other programs' edits reach the page:
+// a GIO file monitor on a thread of its own sends "file-changed", at most one
+// per 300 ms.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/result.h"
+#include "host/shell.h"
+#include "state/app_state.h"
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _GFileMonitor GFileMonitor;
+
+namespace velto {
+
+// Lets the first notification of a burst through and swallows the rest of
+// the 300 ms that follow it. A new throttle starts ten seconds in the past,
+// so the first change after it is created is always reported.
+class ChangeThrottle {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kInterval{300};
+
+  explicit ChangeThrottle(Clock::time_point created = Clock::now())
+      : last_sent_(created - std::chrono::seconds(10)) {}
+
+  // True when `now` is at least kInterval after the last notification let through.
+  bool pass(Clock::time_point now);
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point last_sent_;
+};
+
+class FileWatcher final : public WatcherHandle {
+ public:
+  // Starts the watcher's thread and main loop; fails with "watcher: " and the reason.
+  static Result<std::unique_ptr<FileWatcher>> create(EventSink emit);
+  ~FileWatcher() override;  // stops the loop and joins the thread
+
+  // Watches `path` exactly as given (links and relative parts are not
+  // resolved), without recursion, in place of anything watched before. A
+  // path that does not exist is refused: "watch: " and the reason. When the
+  // path is a symbolic link, its final target is watched as well: the kernel
+  // reports a change of the target only in the target's own directory.
+  Status watch(const std::string& path);
+
+  FileWatcher(const FileWatcher&) = delete;
+  FileWatcher& operator=(const FileWatcher&) = delete;
+
+ private:
+  explicit FileWatcher(EventSink emit);
+  void run_loop();
+  Status add_monitor(const std::string& path);  // on the watcher's thread
+  void drop_monitors();                         // on the watcher's thread
+  void on_change(int event);  // a GFileMonitorEvent, on the watcher's thread
+
+  EventSink emit_;
+  ChangeThrottle throttle_;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::vector<GFileMonitor*> monitors_;  // touched only on the watcher's thread
+  std::thread thread_;
+};
+
+// `cmd_start_watcher`: drops the current watcher, then watches `file_path`
+// with a new one. Fails with "lock: ", "watcher: " or "watch: " and the
+// reason; after a failure no file is watched.
+Status cmd_start_watcher(AppState& state, const EventSink& emit, const std::string& file_path);
+
+}  // namespace velto

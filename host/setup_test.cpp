@@ -1,0 +1,82 @@
+#include "host/setup.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "base/file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace velto {
+namespace {
+
+class SeedDefaultTaskFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velto-setup-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    fs::create_directories(root_ / "resources");
+    fs::create_directories(root_ / "cwd");
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "cwd");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static std::string read(const fs::path& path) { return *read_whole_file(path); }
+
+  fs::path data_file() const { return root_ / "data" / "tasks.txt"; }
+
+  fs::path root_;
+  fs::path old_cwd_;
+};
+
+TEST_F(SeedDefaultTaskFile, CopiesTheBundleResourceIntoANewDataDirectory) {
+  write(root_ / "resources" / "tasks.txt", "# From the bundle\n[ ] one\n");
+  write(root_ / "cwd" / "tasks.txt", "# From the working directory\n");
+  seed_default_task_file(data_file(), root_ / "resources");
+  EXPECT_EQ(read(data_file()), "# From the bundle\n[ ] one\n");
+}
+
+TEST_F(SeedDefaultTaskFile, FallsBackToTheWorkingDirectory) {
+  write(root_ / "cwd" / "tasks.txt", "# From the working directory\n");
+  seed_default_task_file(data_file(), root_ / "resources");
+  EXPECT_EQ(read(data_file()), "# From the working directory\n");
+}
+
+TEST_F(SeedDefaultTaskFile, LeavesNothingWhenNoStarterExists) {
+  seed_default_task_file(data_file(), root_ / "resources");
+  EXPECT_FALSE(fs::exists(data_file()));
+  EXPECT_TRUE(fs::is_empty(root_ / "data"));  // no temporary file left behind
+}
+
+TEST_F(SeedDefaultTaskFile, NeverTouchesAnExistingFileOrLink) {
+  write(root_ / "resources" / "tasks.txt", "# From the bundle\n");
+  fs::create_directories(root_ / "data");
+  write(data_file(), "mine\n");
+  seed_default_task_file(data_file(), root_ / "resources");
+  EXPECT_EQ(read(data_file()), "mine\n");
+
+  fs::remove(data_file());
+  fs::create_symlink(root_ / "elsewhere.txt", data_file());  // dangling
+  seed_default_task_file(data_file(), root_ / "resources");
+  EXPECT_TRUE(fs::is_symlink(data_file()));
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere.txt"));
+}
+
+// Installed resources may be read-only; the user's copy must stay editable.
+TEST_F(SeedDefaultTaskFile, TheCopyIsWritableWhateverTheResourceMode) {
+  write(root_ / "resources" / "tasks.txt", "[ ] x\n");
+  fs::permissions(root_ / "resources" / "tasks.txt", fs::perms::owner_read | fs::perms::group_read);
+  seed_default_task_file(data_file(), root_ / "resources");
+  EXPECT_NE(fs::status(data_file()).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+}  // namespace
+}  // namespace velto

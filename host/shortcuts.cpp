@@ -1,0 +1,19 @@
+#include "host/shortcuts.h"
+
+#include "state/settings.h"
+
+namespace velto {
+
+void register_startup_shortcut(Shell& shell, const std::string& accelerator) {
+  (void)shell.register_next_task_shortcut(accelerator);
+}
+
+Status cmd_register_shortcuts(Shell& shell, AppState& state, const std::string& next_task) {
+  if (Status removed = shell.unregister_all_shortcuts(); !removed) return removed;
+  if (Result<bool> registered = shell.register_next_task_shortcut(next_task); !registered) {
+    return fail(registered.error());
+  }
+  return store_shortcut_next_task(state, next_task);
+}
+
+}  // namespace velto

@@ -1,0 +1,23 @@
+// The global "next task" shortcut: registration at start and on the page's request.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "host/shell.h"
+#include "state/app_state.h"
+
+namespace velto {
+
+// Start-up registration: registers `accelerator` if it parses. Every failure
+// is silent; the user can record another shortcut in the settings.
+void register_startup_shortcut(Shell& shell, const std::string& accelerator);
+
+// `cmd_register_shortcuts`: removes the program's shortcuts, registers
+// `next_task` when it parses (text that does not parse leaves none and is no
+// error), then stores the text exactly as given and saves state.json. Fails
+// with the shortcut service's text, "lock: ", or the save's "mkdir: ",
+// "json: ", "write: " (the new shortcut stays registered and in memory).
+Status cmd_register_shortcuts(Shell& shell, AppState& state, const std::string& next_task);
+
+}  // namespace velto

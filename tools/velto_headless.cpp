@@ -1,0 +1,112 @@
+// velto-headless: the command core without a window, over stdin and stdout.
+//
+// One JSON request per line in: {"id": 7, "cmd": "cmd_toggle_task", "args": {...}}.
+// One line out per request, in order: {"id":7,"ok":<result>} or
+// {"id":7,"error":"<text>"}. Events interleave as they happen:
+// {"event":"file-changed","payload":null}. Ends at end of input.
+// Tests isolate it by setting HOME and XDG_DATA_HOME.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "host/dispatch.h"
+#include "host/setup.h"
+
+namespace velto {
+namespace {
+
+using nlohmann::json;
+
+std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Replies and events come from two threads; each line goes out whole.
+class LineWriter {
+ public:
+  // False once stdout is gone; the reader then stops.
+  bool write_line(std::string line) {
+    line.push_back('\n');
+    std::lock_guard lock(mutex_);
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+std::string error_line(const json& id, std::string_view text) {
+  return R"({"id":)" + json_text(id) + R"(,"error":)" + json_text(json(text)) + "}";
+}
+
+// A request id is echoed back as given; only numbers and strings qualify.
+bool is_valid_id(const json& id) { return id.is_number() || id.is_string(); }
+
+std::string handle_request(CommandContext& ctx, std::string_view line) {
+  const json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (request.is_discarded()) return error_line(nullptr, "bad request: not valid JSON");
+  if (!request.is_object()) return error_line(nullptr, "bad request: not a JSON object");
+
+  const auto id_it = request.find("id");
+  if (id_it == request.end()) return error_line(nullptr, "bad request: no \"id\"");
+  if (!is_valid_id(*id_it)) return error_line(nullptr, "bad request: \"id\" must be a number or a string");
+  const json& id = *id_it;
+
+  const auto cmd_it = request.find("cmd");
+  if (cmd_it == request.end() || !cmd_it->is_string()) {
+    return error_line(id, "bad request: \"cmd\" must be a string");
+  }
+  const auto args_it = request.find("args");
+  const json& args = args_it == request.end() ? json() : *args_it;
+
+  Result<std::string> result = dispatch_command(ctx, cmd_it->get_ref<const std::string&>(), args);
+  if (!result) return error_line(id, result.error());
+  return R"({"id":)" + json_text(id) + R"(,"ok":)" + *result + "}";
+}
+
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+int run() {
+  ::signal(SIGPIPE, SIG_IGN);  // a closed stdout shows up as a failed write instead
+
+  Result<HostSetup> setup = run_setup_step();
+  if (!setup) {
+    std::fprintf(stderr, "velto-headless: %s\n", setup.error().c_str());
+    return 1;
+  }
+
+  LineWriter out;
+  EventSink emit = [&out](const char* event) {
+    out.write_line(R"({"event":)" + json_text(json(event)) + R"(,"payload":null})");
+  };
+  CommandContext ctx{*setup->state, nullptr, emit, setup->resource_dir};
+
+  std::ios::sync_with_stdio(false);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (is_blank(line)) continue;
+    if (!out.write_line(handle_request(ctx, line))) break;
+  }
+
+  // Stop the watcher's thread before `out` goes away.
+  if (Result<WatcherLock> watcher = setup->state->lock_watcher()) watcher->slot().reset();
+  return 0;
+}
+
+}  // namespace
+}  // namespace velto
+
+int main() { return velto::run(); }
