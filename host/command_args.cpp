@@ -17,8 +17,10 @@ Result<ArgValue> decode_one(std::string_view command, const ArgSpec& spec, const
       if (value.is_string()) return ArgValue{value.get<std::string>()};
       return invalid_arg(spec.key, command, "expected a string");
     case ArgType::index:
+      // Parsed text stores non-negative integers as unsigned; a json built in
+      // C++ from an int is signed.
       if (value.is_number_unsigned()) return ArgValue{value.get<uint64_t>()};
-      if (value.is_number_integer() && value.get<int64_t>() == 0) return ArgValue{uint64_t{0}};  // "-0"
+      if (value.is_number_integer() && value.get<int64_t>() >= 0) return ArgValue{static_cast<uint64_t>(value.get<int64_t>())};
       return invalid_arg(spec.key, command, "expected a non-negative integer");
   }
   return invalid_arg(spec.key, command, "unknown argument type");

@@ -67,6 +67,15 @@ TEST(DecodeArgs, IgnoresKeysTheTableDoesNotList) {
   EXPECT_EQ(std::get<uint64_t>((*decoded)[1]), 0u);
 }
 
+// The shell may build arguments in C++, where a literal 3 is a signed number.
+TEST(DecodeArgs, AcceptsSignedNonNegativeIntegers) {
+  Result<std::vector<ArgValue>> decoded =
+      decode_args("cmd_toggle_task", kToggleArgs, json{{"filePath", ""}, {"lineNumber", 3}});
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  EXPECT_EQ(std::get<uint64_t>((*decoded)[1]), 3u);
+  EXPECT_FALSE(decode_args("cmd_toggle_task", kToggleArgs, json{{"filePath", ""}, {"lineNumber", -3}}).ok());
+}
+
 TEST(DecodeArgs, AcceptsTheWholeUnsignedRange) {
   Result<std::vector<ArgValue>> decoded = decode_args(
       "cmd_toggle_task", kToggleArgs, json::parse(R"({"filePath":"","lineNumber":18446744073709551615})"));

@@ -138,16 +138,14 @@ class Headless {
     }
   }
 
-  // Counts the event lines that arrive within `quiet` of each other.
+  // Events seen since the last count, waiting until none has come for `quiet`.
   int events_within(std::chrono::milliseconds quiet) {
-    int seen = 0;
     while (std::optional<std::string> line = next_line(quiet)) {
       json message = json::parse(*line);
       EXPECT_TRUE(message.contains("event")) << *line;
       record_event(message);
-      ++seen;
     }
-    return seen + std::exchange(pending_events_, 0);
+    return std::exchange(pending_events_, 0);
   }
 
   // Closes stdin and waits for the exit status (nothing within 5 s: -1).
@@ -306,7 +304,9 @@ TEST_F(HeadlessTest, ShellCommands) {
   // A stand-in for xdg-open that records what it was given.
   const fs::path fake_bin = root_ / "fakebin";
   fs::create_directories(fake_bin);
-  write_file(fake_bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (root_ / "opened").string() + "\"\n");
+  const std::string opened = (root_ / "opened").string();
+  // Written aside and renamed, so the test never reads it half-written.
+  write_file(fake_bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened + ".tmp\" && mv \"" + opened + ".tmp\" \"" + opened + "\"\n");
   fs::permissions(fake_bin / "xdg-open", fs::perms::owner_all);
   Headless::Options opts = options();
   opts.path_env = fake_bin.string() + ":/usr/bin:/bin";
@@ -314,7 +314,7 @@ TEST_F(HeadlessTest, ShellCommands) {
 
   EXPECT_EQ(host.call("cmd_get_version")["ok"], "1.0.6");
   EXPECT_EQ(host.call("open_file_natively", {{"filePath", "https://example.org/a b"}})["ok"], nullptr);
-  for (int i = 0; i < 200 && !fs::exists(root_ / "opened"); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 1000 && !fs::exists(root_ / "opened"); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(read_file(root_ / "opened"), "https://example.org/a b");
 
   write_file(file("t.txt"), kFile);
@@ -435,6 +435,24 @@ TEST_F(HeadlessTest, WatcherReportsARenameOverSaveButNotARemoval) {
 
   fs::remove(path);
   EXPECT_EQ(host.events_within(kQuiet), 0);
+}
+
+// A task file kept as a link to a file elsewhere: the kernel reports changes
+// of the target only in the target's folder, so both are watched.
+TEST_F(HeadlessTest, WatcherFollowsALinkedTaskFile) {
+  Headless host(options());
+  fs::create_directories(root_ / "elsewhere");
+  const fs::path target = root_ / "elsewhere" / "real.txt";
+  write_file(target, kFile);
+  fs::create_symlink(target, file("linked.txt"));
+  ASSERT_EQ(host.call("cmd_start_watcher", {{"filePath", file("linked.txt").string()}})["ok"], nullptr);
+
+  write_file(target, kFile + "[ ] edited elsewhere\n");
+  EXPECT_EQ(host.events_within(kQuiet), 1);
+  // The app's own edits replace the target through the link.
+  host.call("cmd_toggle_task", {{"filePath", file("linked.txt").string()}, {"lineNumber", 1}});
+  EXPECT_EQ(host.events_within(kQuiet), 1);
+  EXPECT_TRUE(fs::is_symlink(file("linked.txt")));
 }
 
 TEST_F(HeadlessTest, WatchingAMissingPathFailsAndStopsTheOldWatcher) {

@@ -1,0 +1,120 @@
+#include "host/dispatch.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace velto {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kCommands[] = {
+    "cmd_get_state",        "cmd_update_setting",  "cmd_push_recent_file",   "cmd_set_position",
+    "cmd_navigate_task",    "cmd_read_document",   "cmd_parse_tasks",        "cmd_create_file",
+    "cmd_toggle_task",      "cmd_append_task",     "cmd_insert_task_after",  "cmd_edit_task_line",
+    "cmd_delete_task",      "cmd_move_task",       "cmd_show_banner",        "cmd_hide_banner",
+    "cmd_get_monitors",     "cmd_move_to_monitor", "cmd_start_watcher",      "cmd_register_shortcuts",
+    "open_file_natively",   "cmd_get_tutorial_path", "cmd_get_version",
+};
+
+TEST(CommandTable, KnowsEveryCommandByItsExactName) {
+  for (const char* name : kCommands) EXPECT_TRUE(is_table_command(name)) << name;
+  for (const char* name : {"CMD_GET_STATE", "cmd_get_State", "Open_file_natively", "cmd_get_state ", "", "shell:window.setSize"}) {
+    EXPECT_FALSE(is_table_command(name)) << name;
+  }
+}
+
+// A window that answers from fields the test sets.
+struct FakeShell : Shell {
+  Status show_banner() override { return show_answer; }
+  Status hide_banner() override { return {}; }
+  Result<std::vector<MonitorInfo>> get_monitors() override { return monitors; }
+  Status move_to_monitor(uint64_t index) override {
+    if (index >= monitors.size()) return fail("bad monitor index");
+    moved_to = index;
+    return {};
+  }
+  Status unregister_all_shortcuts() override { return {}; }
+  Result<bool> register_next_task_shortcut(const std::string&) override { return true; }
+
+  Status show_answer;
+  std::vector<MonitorInfo> monitors;
+  uint64_t moved_to = 99;
+};
+
+class Dispatch : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velto-dispatch-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    state_ = std::make_unique<AppState>(dir_, AppStateData{});
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result<std::string> run(Shell* shell, const char* name, const json& args = json::object()) {
+    CommandContext ctx{*state_, shell, [](const char*) {}, dir_};
+    return dispatch_command(ctx, name, args);
+  }
+
+  fs::path dir_;
+  std::unique_ptr<AppState> state_;
+};
+
+TEST_F(Dispatch, WindowCommandsReachTheShell) {
+  FakeShell shell;
+  shell.monitors = {{"DP-1", 2560, 1440, 0, 0, 2.0}, {"HDMI-1", 1920, 1080, -1920, 120, 1.0}};
+  Result<std::string> monitors = run(&shell, "cmd_get_monitors");
+  ASSERT_TRUE(monitors.ok()) << monitors.error();
+  EXPECT_EQ(*monitors,
+            R"([{"name":"DP-1","width":2560,"height":1440,"x":0,"y":0,"scale_factor":2.0},)"
+            R"({"name":"HDMI-1","width":1920,"height":1080,"x":-1920,"y":120,"scale_factor":1.0}])");
+
+  Result<std::string> moved = run(&shell, "cmd_move_to_monitor", {{"monitorIndex", 1}});
+  ASSERT_TRUE(moved.ok()) << moved.error();
+  EXPECT_EQ(*moved, "null");
+  EXPECT_EQ(shell.moved_to, 1u);
+  EXPECT_EQ(run(&shell, "cmd_move_to_monitor", {{"monitorIndex", 5}}).error(), "bad monitor index");
+
+  shell.show_answer = fail("show: no window");
+  EXPECT_EQ(run(&shell, "cmd_show_banner").error(), "show: no window");
+  EXPECT_EQ(*run(&shell, "cmd_hide_banner"), "null");
+  EXPECT_EQ(*run(&shell, "cmd_register_shortcuts", {{"nextTask", "Ctrl+Alt+N"}}), "null");
+}
+
+TEST_F(Dispatch, WithoutAWindowTheWindowCommandsSaySo) {
+  for (const char* name : {"cmd_show_banner", "cmd_hide_banner", "cmd_get_monitors"}) {
+    EXPECT_EQ(run(nullptr, name).error(), std::string("no window: '") + name + "' needs the banner window");
+  }
+  EXPECT_THAT(run(nullptr, "cmd_move_to_monitor", {{"monitorIndex", 0}}).error(), testing::StartsWith("no window"));
+  EXPECT_THAT(run(nullptr, "cmd_register_shortcuts", {{"nextTask", "x"}}).error(), testing::StartsWith("no window"));
+  // Argument errors still come first.
+  EXPECT_THAT(run(nullptr, "cmd_move_to_monitor", {{"monitorIndex", -1}}).error(), testing::StartsWith("invalid args"));
+}
+
+TEST_F(Dispatch, TextResultsAreJsonStrings) {
+  EXPECT_EQ(*run(nullptr, "cmd_get_version"), R"("1.0.6")");
+  EXPECT_EQ(run(nullptr, "cmd_get_tutorial_path").error(), "USER_GUIDE.md not found in bundle");
+}
+
+TEST_F(Dispatch, TutorialPathWithBytesThatAreNotUtf8) {
+  const fs::path resources = dir_ / "res\xff";
+  fs::create_directories(resources);
+  std::ofstream(resources / "USER_GUIDE.md") << "# Guide\n";
+  CommandContext ctx{*state_, nullptr, [](const char*) {}, resources};
+  Result<std::string> path = dispatch_command(ctx, "cmd_get_tutorial_path", json::object());
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_EQ(json::parse(*path), (dir_ / "res\xef\xbf\xbd" / "USER_GUIDE.md").string());
+}
+
+TEST_F(Dispatch, UnknownNamesAreNotFound) {
+  EXPECT_EQ(run(nullptr, "cmd_Get_state").error(), "command cmd_Get_state not found");
+  EXPECT_EQ(run(nullptr, "cmd_nope", json::array()).error(), "command cmd_nope not found");
+}
+
+}  // namespace
+}  // namespace velto
