@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,7 @@ ParseResult parse_task_file(std::string_view text) {
   // first. This does what classify_all_lines, resolve_format_c and
   // resolve_format_b do, without copying a text that is not kept.
   std::vector<LineKindView> kinds;
+  kinds.reserve(std::count(text.begin(), text.end(), '\n') + 1);
   for_each_line(text, [&kinds](const Line& line) {
     std::string_view t = line.text;
     while (!t.empty() && t.back() == '\r') t.remove_suffix(1);

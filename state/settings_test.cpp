@@ -122,6 +122,21 @@ TEST(UpdateSetting, AFailedSaveKeepsTheChangeAndReportsSuccess) {
   EXPECT_EQ(cmd_get_state(app)->opacity, 55);
 }
 
+// Bytes that JSON cannot carry would make every later save fail; they are
+// mended on the way in, so the file keeps being written.
+TEST(UpdateSetting, TextThatIsNotUtf8IsMendedAndStillSaved) {
+  ScratchDir dir;
+  AppState app(dir.path(), AppStateData{});
+  auto reply = cmd_update_setting(app, "font_size", "a\xff" "b");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->font_size, "a\uFFFDb");
+  ASSERT_TRUE(cmd_push_recent_file(app, "/tmp/\xe9" "t\xe9.txt"));
+  auto on_disk = parse_state_json(dir.read("state.json"));
+  ASSERT_TRUE(on_disk) << on_disk.error();
+  EXPECT_EQ(on_disk->font_size, "a\uFFFDb");
+  EXPECT_EQ(on_disk->recent_files, (std::vector<std::string>{"/tmp/\uFFFDt\uFFFD.txt"}));
+}
+
 TEST(RecentFiles, MostRecentFirstWithoutDuplicatesAtMostTen) {
   ScratchDir dir;
   AppState app(dir.path(), AppStateData{});

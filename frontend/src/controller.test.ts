@@ -15,13 +15,7 @@ describe('start-up', () => {
     expect(c.page.filePath).toBeNull();
     expect(el('current-heading').textContent).toBe('Welcome to Velto');
     expect(el('banner-view').classList.contains('view-closed')).toBe(false);
-    expect(host.names('shell:window')).toEqual([
-      'shell:window.setSize',
-      'shell:window.setPosition',
-      'shell:window.setSize',
-      'shell:window.setPosition',
-      'shell:window.show',
-    ]);
+    expect(host.names('shell:window')).toEqual(['shell:window.setSize', 'shell:window.setPosition', 'shell:window.show']);
     await vi.advanceTimersByTimeAsync(0);
     expect(host.names('shell:updater')).toEqual(['shell:updater.check']);
     expect(spy.errors).not.toHaveBeenCalled(); // the failed update check says nothing
@@ -140,18 +134,18 @@ describe('navigation', () => {
     expect(el('task-text').className).toBe('task-text');
   });
 
-  it('brings the text back when the host fails mid-roll', async () => {
-    const { c, el, host } = await opened();
-    let calls = 0;
-    host.on('cmd_get_state', () => {
-      if (++calls > 1) throw 'lock: gone';
-      return { ...host.state, current_task: 1 };
-    });
-    const done = c.navigate('prev');
-    await vi.advanceTimersByTimeAsync(500);
+  it('takes the host\'s answer at once, so a shortcut mid-roll ticks the task moved to', async () => {
+    const { c, el, host, emit } = await opened();
+    const done = c.navigate('next');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(el('task-text').textContent).toBe('First'); // still rolling out
+    expect(c.currentTask()?.text).toBe('Second');
+    emit('shortcut-next-task');
+    await vi.advanceTimersByTimeAsync(1000);
     await done;
-    expect(el('task-text').className).toBe('task-text');
-    expect(c.page.state?.current_task).toBe(1); // the compared state stands in
+    const toggled = host.calls.filter((x) => x.cmd === 'cmd_toggle_task').map((x) => x.args.lineNumber);
+    expect(toggled).toEqual([2]);
+    expect(host.document.sections[0].tasks.map((t) => t.completed)).toEqual([false, true]);
   });
 
   it('steps the walkaround with a roll and stops at either end', async () => {
@@ -369,7 +363,7 @@ describe('actions', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
     await vi.advanceTimersByTimeAsync(400);
-    expect(host.names('cmd_')).toEqual(['cmd_toggle_task', 'cmd_get_state', 'cmd_navigate_task', 'cmd_get_state', 'cmd_get_state']);
+    expect(host.names('cmd_')).toEqual(['cmd_toggle_task', 'cmd_get_state', 'cmd_navigate_task', 'cmd_get_state']);
     expect(host.document.sections[0].tasks[0].completed).toBe(false);
     expect(el('task-text').textContent).toBe('Next');
     // auto-hide armed with the 0.5 s delay
@@ -392,7 +386,7 @@ describe('actions', () => {
     h2.calls.length = 0;
     p.emit('shortcut-next-task');
     await vi.advanceTimersByTimeAsync(400);
-    expect(h2.names('cmd_')).toEqual(['cmd_navigate_task', 'cmd_get_state', 'cmd_get_state']);
+    expect(h2.names('cmd_')).toEqual(['cmd_navigate_task', 'cmd_get_state']);
   });
 
   it.each([

@@ -6,21 +6,19 @@
 import { createAutoHide } from './auto-hide';
 import { createAutoScroll } from './auto-scroll';
 import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
-import { commands, listen, shell } from './host';
+import { commands, shell } from './host';
 import { loadFile } from './loading';
-import { currentTaskOf, emptyDocument, fallbackState, initialPageState, sameCursor, sleep } from './page-state';
+import { currentTaskOf, fallbackState, initialPageState, sameCursor, sleep, VIEW_ID } from './page-state';
+import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, TodoDocument } from './types';
 import { stepWalkaround } from './views/walkaround';
 import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
 
-/** Shown in the settings footer when the host cannot tell its version. */
-export const BUILTIN_VERSION = 'v0.2.1';
 /** A closing view folds for this long before the window shrinks. */
 export const CLOSE_WAIT_MS = 400;
+/** Each half of the roll between two tasks. */
 export const ROLL_HALF_MS = 200;
-
-const VIEW_ID: Record<ViewName, string> = { settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
 
 const byId = (id: string) => document.getElementById(id);
 
@@ -98,21 +96,20 @@ export function createController(): Controller {
     text?.classList.remove(into);
   }
 
-  /** Asks the host to step and shows the result; rolls only when the cursor moved. */
+  /**
+   * Asks the host to step and shows the result; rolls only when the cursor
+   * moved. The copies take the host's answer at once and only the drawing
+   * waits for the roll: a shortcut or a tick arriving mid-roll must act on the
+   * task the host has moved to, not toggle the one just left.
+   */
   async function step(direction: Direction): Promise<void> {
     const before = page.state && { ...page.state };
     const doc = await commands.navigateTask(page.filePath ?? '', direction);
     const after = await commands.getState();
-    if (sameCursor(before, after)) {
-      setDocument(doc);
-      setState(after);
-      redraw();
-      return;
-    }
-    await roll(direction, async () => {
-      setDocument(doc);
-      setState(await commands.getState().catch(() => after));
-    });
+    setDocument(doc);
+    setState(after);
+    if (sameCursor(before, after)) redraw();
+    else await roll(direction, () => {});
   }
 
   async function navigate(direction: Direction): Promise<void> {
@@ -242,16 +239,6 @@ export function createController(): Controller {
     }
   }
 
-  async function onFileChanged(): Promise<void> {
-    if (!page.filePath) return;
-    try {
-      setDocument(await commands.parseTasks(page.filePath));
-      redraw();
-    } catch (e) {
-      logError(e);
-    }
-  }
-
   function setDocument(doc: TodoDocument): void {
     page.document = doc;
   }
@@ -265,109 +252,6 @@ export function createController(): Controller {
     applyTheme(s.theme);
     applyOpacity(s.opacity);
     applyFontScale(s.font_size);
-  }
-
-  /** Inline links in the banner and the list open natively, never in the web view. */
-  function takeOverLinks(): void {
-    document.addEventListener(
-      'click',
-      (e) => {
-        const link = (e.target as Element | null)?.closest?.('.link-inline');
-        if (!(link instanceof HTMLElement) || !link.closest('#banner-view, #expanded-view')) return;
-        e.preventDefault();
-        e.stopPropagation();
-        void openLink(link.dataset.url ?? '');
-      },
-      true,
-    );
-  }
-
-  // ---- start-up ------------------------------------------------------------
-
-  async function readStart(): Promise<void> {
-    try {
-      setState(await commands.getState());
-      const doc = await commands.readDocument();
-      setDocument(doc);
-      if (doc.sections.length > 0) page.filePath = '';
-    } catch (e) {
-      logError(e);
-      page.state = fallbackState();
-      page.document = emptyDocument();
-      page.filePath = null;
-    }
-  }
-
-  /** Reopens the most recent file; any failure leaves the default document. */
-  async function restoreRecent(): Promise<void> {
-    const recent = page.state?.recent_files[0];
-    if (!recent) return;
-    try {
-      const doc = await commands.parseTasks(recent);
-      setDocument(doc);
-      page.filePath = recent;
-      page.walkaroundStep = 0;
-      page.multiSelect = false;
-      page.selection.clear();
-      commands.startWatcher(recent).catch(logError);
-      setState(await commands.setPosition(0, 0));
-    } catch {
-      // Silent by design: a vanished recent file is not an error to report.
-    }
-  }
-
-  async function start(): Promise<void> {
-    await readStart();
-    await restoreRecent();
-    redraw();
-
-    const s = page.state ?? fallbackState();
-    page.widthPct = s.banner_width_pct;
-    page.autoScrollValue = s.autoscroll_value;
-    page.autoScrollUnit = s.autoscroll_unit === 'min' ? 'min' : 's';
-    for (const h of hooks) h.setSettingsControls?.();
-    void windowFit(s.banner_position);
-
-    const versionText = byId('settings-version-text');
-    try {
-      const version = await commands.getVersion();
-      if (versionText) versionText.textContent = 'v' + version;
-    } catch {
-      if (versionText) versionText.textContent = BUILTIN_VERSION;
-    }
-
-    applyAppearance();
-
-    try {
-      listen('shortcut-next-task', () => void shortcutAction());
-      listen('file-changed', () => void onFileChanged());
-    } catch (e) {
-      logError(e);
-    }
-
-    byId(VIEW_ID.settings)?.classList.add('view-closed');
-    byId(VIEW_ID.list)?.classList.add('view-closed');
-    byId('banner-view')?.classList.remove('view-closed');
-
-    try {
-      for (const h of hooks) await h.rebuildDisplayButtons?.();
-      await windowFit(s.banner_position);
-      await shell.window.show();
-    } catch (e) {
-      logError(e);
-    }
-    shell.updater.check().then(
-      (update) => {
-        const button = byId('btn-update');
-        if (update && button) button.hidden = false;
-      },
-      () => {
-        // No update service (or no network): nothing to offer, nothing to say.
-      },
-    );
-
-    takeOverLinks();
-    for (const h of hooks) h.attachHandlers?.();
   }
 
   const controller: Controller = {
@@ -397,7 +281,7 @@ export function createController(): Controller {
     armAutoHide: () => autoHide.arm(),
     stopAutoHide: () => autoHide.stop(),
     openLink,
-    start,
+    start: () => startUp(controller, hooks),
   };
   const autoScroll = createAutoScroll(controller, autoHide.stop);
   return controller;

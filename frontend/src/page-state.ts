@@ -1,8 +1,11 @@
 // The page's state at load, the records used when the host cannot be read,
 // and the one rule that finds the current task.
 
-import type { PageState } from './controller-api';
+import type { PageState, ViewName } from './controller-api';
 import type { AppStateData, TaskItem, TodoDocument } from './types';
+
+/** The element of each view that folds open under the banner. */
+export const VIEW_ID: Record<ViewName, string> = { settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
 
 export function initialPageState(): PageState {
   return {
