@@ -16,6 +16,7 @@
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
+#include "host/gtk/system_theme.h"
 #include "host/gtk/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
@@ -105,6 +106,7 @@ int run_application() {
   g_set_application_name(std::string(app_config::kProductName).c_str());
   if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the X11 display", 1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
+  follow_desktop_color_scheme();
 
   const AppConfig config = assemble_on_config_thread();
 
