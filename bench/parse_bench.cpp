@@ -7,7 +7,6 @@
 // BM_ReadParseToJson reports `ratio` = (read + parse + JSON) / (read + split),
 // both timed in the same iterations, and `baseline_us`.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -89,12 +88,7 @@ void BM_ReadParseToJson(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadSplit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadParseToJson)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadParseToJson)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

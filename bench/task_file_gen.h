@@ -11,9 +11,9 @@ namespace velto::bench {
 
 // The same `line_count` always gives the same text; lines end in "\n".
 inline std::string make_task_file(size_t line_count) {
-  static const char* const kWords[] = {"review", "the",   "quarterly", "report", "call",    "Alice",  "about",
-                                       "budget", "fix",   "login",     "bug",    "write",   "tests",  "for",
-                                       "parser", "plan",  "sprint",    "update", "docs",    "café",   "deploy",
+  static const char* const kWords[] = {"review", "the",   "quarterly", "report", "call",     "Alice", "about",
+                                       "budget", "fix",   "login",     "bug",    "write",    "tests", "for",
+                                       "parser", "plan",  "sprint",    "update", "docs",     "café",  "deploy",
                                        "v2",     "check", "invoices",  "and",    "receipts", "order", "büro"};
   constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
   uint64_t state = 0x9E3779B97F4A7C15u;
@@ -41,41 +41,52 @@ inline std::string make_task_file(size_t line_count) {
     }
   };
 
+  // Body lines, drawn with these weights. A null marker is a numbered step.
+  struct BodyLine {
+    const char* marker;
+    bool with_words;
+    int weight;
+  };
+  static const BodyLine kBody[] = {
+      {"[ ] ", true, 5}, {"[x] ", true, 2},  {"- [ ] ", true, 2}, {"  - [X] ", true, 1},
+      {"* ", true, 2},   {nullptr, true, 1}, {"- ", true, 1},     {"", true, 4},
+      {"", false, 1},    {"====", false, 1}, {"    ", false, 1},
+  };
+  int total_weight = 0;
+  for (const BodyLine& kind : kBody) total_weight += kind.weight;
+  auto draw = [&]() -> const BodyLine& {
+    int pick = static_cast<int>(next(total_weight));
+    for (const BodyLine& kind : kBody) {
+      if (pick < kind.weight) return kind;
+      pick -= kind.weight;
+    }
+    return kBody[0];
+  };
+
+  // Section headings cycle through every style the format knows; the last
+  // two are a note underlined with dashes and a note above star bullets.
+  static const char* const kHeadingStyles[] = {"# ", "## ", "### ", "h2: ", "underlined", "list"};
   while (lines < line_count) {
-    // A heading, cycling through every style the format knows.
-    const std::string title = "Section " + std::to_string(section);
-    const size_t style = section++ % 6;
-    switch (style) {
-      case 0: line("# " + title); break;
-      case 1: line("## " + title); break;
-      case 2: line("### " + title); break;
-      case 3: line("h2: " + title); break;
-      case 4: line(title); line("----"); break;  // underlined
-      case 5: line(title); line(""); break;      // list heading: bullets follow
+    const std::string style = kHeadingStyles[section % 6];
+    const std::string title = "Section " + std::to_string(section++);
+    if (style == "underlined") {
+      line(title);
+      line("----");
+    } else if (style == "list") {
+      line(title);
+      line("");
+      std::string bullet = "* ";
+      words(bullet);
+      line(bullet);
+    } else {
+      line(style + title);
     }
     const size_t body = 10 + next(30);
     size_t step = 1;
     for (size_t i = 0; i < body && lines < line_count; ++i) {
-      std::string content;
-      if (style == 5 && i == 0) {
-        content = "* ";  // keeps the list heading above a bullet
-        words(content);
-        line(content);
-        continue;
-      }
-      switch (next(20)) {
-        case 0: case 1: case 2: case 3: case 4: content = "[ ] "; break;
-        case 5: case 6: content = "[x] "; break;
-        case 7: case 8: content = "- [ ] "; break;
-        case 9: content = "  - [X] "; break;
-        case 10: case 11: content = "* "; break;
-        case 12: content = std::to_string(step++) + ". "; break;
-        case 13: content = "- "; break;
-        case 14: line(""); continue;
-        case 15: line(next(2) ? "====" : "    "); continue;
-        default: break;  // a plain note
-      }
-      words(content);
+      const BodyLine& kind = draw();
+      std::string content = kind.marker ? kind.marker : std::to_string(step++) + ". ";
+      if (kind.with_words) words(content);
       line(content);
     }
     line("");

@@ -50,8 +50,8 @@ class Pattern {
   // does not match. Valid until this thread's next match.
   const PCRE2_SIZE* match(std::string_view subject) const {
     thread_local MatchData scratch;
-    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, scratch.data,
-                         nullptr);
+    int rc =
+        pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, scratch.data, nullptr);
     return rc > 0 ? pcre2_get_ovector_pointer(scratch.data) : nullptr;
   }
 
@@ -116,15 +116,52 @@ size_t white_space_before(std::string_view s, size_t end) {
   return 0;
 }
 
-bool starts_with(std::string_view t, std::string_view marker) { return t.substr(0, marker.size()) == marker; }
+LineKindView make(LineKind::Tag tag, std::string_view text = {}, bool completed = false, uint8_t level = 0) {
+  return LineKindView{tag, completed, level, text};
+}
 
-LineKind make(LineKind::Tag tag, std::string_view text = {}, bool completed = false, uint8_t level = 0) {
+LineKind owned(const LineKindView& view) {
   LineKind kind;
-  kind.tag = tag;
-  kind.completed = completed;
-  kind.level = level;
-  kind.text.assign(text);
+  kind.tag = view.tag;
+  kind.completed = view.completed;
+  kind.level = view.level;
+  kind.text.assign(view.text);
   return kind;
+}
+
+// The two context passes, written once for owned records and for views.
+// `number(i)` is the line number of the i-th record.
+template <class Records, class KindOf, class NumberOf>
+void underline_pass(Records& records, KindOf kind_of, NumberOf number) {
+  // Index of the nearest non-blank record before the current one, as it
+  // stands after the earlier dash lines were resolved.
+  size_t previous = records.size();
+  for (size_t i = 0; i < records.size(); ++i) {
+    auto& kind = kind_of(records[i]);
+    if (kind.tag == LineKind::DashRule) {
+      auto* above = previous < records.size() ? &kind_of(records[previous]) : nullptr;
+      if (above && above->tag == LineKind::Plain && number(previous) + 1 == number(i)) {
+        above->tag = LineKind::UnderlinedHeading;
+        kind.tag = LineKind::Underline;
+      } else {
+        kind.tag = LineKind::Rule;
+      }
+      kind.text = {};
+    }
+    if (kind.tag != LineKind::Blank) previous = i;
+  }
+}
+
+template <class Records, class KindOf>
+void list_heading_pass(Records& records, KindOf kind_of) {
+  // Walking backwards, the next non-blank record below is always at hand.
+  bool bullet_below = false;
+  for (size_t i = records.size(); i-- > 0;) {
+    auto& kind = kind_of(records[i]);
+    if (kind.tag == LineKind::Blank) continue;
+    if (kind.tag == LineKind::Plain && bullet_below) kind.tag = LineKind::ListHeading;
+    bullet_below = kind.tag == LineKind::Bullet;
+  }
 }
 
 template <class Lines, class TextOf>
@@ -154,37 +191,53 @@ std::string_view trim_white_space(std::string_view line) {
   return line.substr(begin, end - begin);
 }
 
-LineKind classify_line(std::string_view line) {
+LineKind classify_line(std::string_view line) { return owned(classify_line_view(line)); }
+
+LineKindView classify_line_view(std::string_view line) {
   const std::string_view t = trim_white_space(line);
   if (t.empty()) return make(LineKind::Blank);
 
-  // Each pattern is anchored at the start, so a look at the first byte tells
-  // which of them can possibly match; most lines need none at all.
+  // Every rule but the last needs a particular first byte, so the first byte
+  // picks the few rules that can apply; they are tried in rule order. Most
+  // lines need no pattern match at all.
   const auto first = static_cast<unsigned char>(t[0]);
-  if (first == 'h' || first == 'H') {
-    if (const PCRE2_SIZE* m = prefixed_heading_pattern().match(t)) {
-      return make(LineKind::PrefixedHeading, t.substr(m[1]));
-    }
-  }
-  if (first == '=' && rule_pattern().match(t)) return make(LineKind::Rule);
-  if (first == '-' && dash_rule_pattern().match(t)) return make(LineKind::DashRule);
-  if (starts_with(t, "[ ] ")) return make(LineKind::Checkbox, t.substr(4), false);
-  if (starts_with(t, "[x] ") || starts_with(t, "[X] ")) return make(LineKind::Checkbox, t.substr(4), true);
-  if (starts_with(t, "- [ ] ")) return make(LineKind::DashCheckbox, t.substr(6), false);
-  if (starts_with(t, "- [x] ") || starts_with(t, "- [X] ")) return make(LineKind::DashCheckbox, t.substr(6), true);
-  if (starts_with(t, "* ")) return make(LineKind::Bullet, t.substr(2));
-  // Decimal digits outside ASCII all start with a byte of 0x80 or more.
-  if (((first >= '0' && first <= '9') || first >= 0x80) && numbered_pattern().match(t)) {
-    return make(LineKind::Numbered, t);
-  }
-  if (starts_with(t, "- ")) return make(LineKind::Plain, t.substr(2));
-  if (first == '#') {
-    if (const PCRE2_SIZE* m = heading_pattern().match(t)) {
-      // Group 2 is "(.*)", which runs to the end of any line that is valid
-      // UTF-8; taking the rest of the line also keeps bytes that are not.
-      const auto level = static_cast<uint8_t>(m[3] - m[2]);
-      return make(LineKind::Heading, t.substr(m[4]), false, level);
-    }
+  switch (first) {
+    case 'h':
+    case 'H':
+      if (const PCRE2_SIZE* m = prefixed_heading_pattern().match(t)) {
+        return make(LineKind::PrefixedHeading, t.substr(m[1]));
+      }
+      break;
+    case '=':
+      if (rule_pattern().match(t)) return make(LineKind::Rule);
+      break;
+    case '[':
+      if (t.starts_with("[ ] ")) return make(LineKind::Checkbox, t.substr(4), false);
+      if (t.starts_with("[x] ") || t.starts_with("[X] ")) return make(LineKind::Checkbox, t.substr(4), true);
+      break;
+    case '-':
+      if (dash_rule_pattern().match(t)) return make(LineKind::DashRule);
+      if (t.starts_with("- [ ] ")) return make(LineKind::DashCheckbox, t.substr(6), false);
+      if (t.starts_with("- [x] ") || t.starts_with("- [X] ")) return make(LineKind::DashCheckbox, t.substr(6), true);
+      if (t.starts_with("- ")) return make(LineKind::Plain, t.substr(2));
+      break;
+    case '*':
+      if (t.starts_with("* ")) return make(LineKind::Bullet, t.substr(2));
+      break;
+    case '#':
+      if (const PCRE2_SIZE* m = heading_pattern().match(t)) {
+        // Group 2 is "(.*)", which runs to the end of any line that is valid
+        // UTF-8; taking the rest of the line also keeps bytes that are not.
+        const auto level = static_cast<uint8_t>(m[3] - m[2]);
+        return make(LineKind::Heading, t.substr(m[4]), false, level);
+      }
+      break;
+    default:
+      // "\d" is any Unicode decimal digit; outside ASCII they all start
+      // with a byte of 0x80 or more.
+      if (((first >= '0' && first <= '9') || first >= 0x80) && numbered_pattern().match(t)) {
+        return make(LineKind::Numbered, t);
+      }
   }
   return make(LineKind::Plain, t);
 }
@@ -202,33 +255,18 @@ std::vector<RawEntry> classify_all_lines(const std::vector<std::string_view>& li
 }
 
 void resolve_format_c(std::vector<RawEntry>& entries) {
-  // Index of the nearest non-blank record before the current one, as it
-  // stands after the earlier dash lines were resolved.
-  size_t previous = entries.size();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    RawEntry& entry = entries[i];
-    if (entry.kind.tag == LineKind::DashRule) {
-      RawEntry* above = previous < entries.size() ? &entries[previous] : nullptr;
-      if (above && above->kind.tag == LineKind::Plain && above->line_number + 1 == entry.line_number) {
-        above->kind.tag = LineKind::UnderlinedHeading;
-        entry.kind = make(LineKind::Underline);
-      } else {
-        entry.kind = make(LineKind::Rule);
-      }
-    }
-    if (entry.kind.tag != LineKind::Blank) previous = i;
-  }
+  underline_pass(
+      entries, [](RawEntry& e) -> LineKind& { return e.kind; }, [&](size_t i) { return entries[i].line_number; });
 }
 
 void resolve_format_b(std::vector<RawEntry>& entries) {
-  // Walking backwards, the next non-blank record below is always at hand.
-  bool bullet_below = false;
-  for (size_t i = entries.size(); i-- > 0;) {
-    LineKind& kind = entries[i].kind;
-    if (kind.tag == LineKind::Blank) continue;
-    if (kind.tag == LineKind::Plain && bullet_below) kind.tag = LineKind::ListHeading;
-    bullet_below = kind.tag == LineKind::Bullet;
-  }
+  list_heading_pass(entries, [](RawEntry& e) -> LineKind& { return e.kind; });
+}
+
+void resolve_context(std::vector<LineKindView>& kinds) {
+  auto self = [](LineKindView& kind) -> LineKindView& { return kind; };
+  underline_pass(kinds, self, [](size_t i) { return i; });
+  list_heading_pass(kinds, self);
 }
 
 }  // namespace velto

@@ -48,6 +48,15 @@ struct RawEntry {
   bool operator==(const RawEntry&) const = default;
 };
 
+// A classified line whose text is a view into the line it came from: what
+// the parser works with, so that no text is copied before it is kept.
+struct LineKindView {
+  LineKind::Tag tag = LineKind::Blank;
+  bool completed = false;
+  uint8_t level = 0;
+  std::string_view text;
+};
+
 // `line` without Unicode White_Space at either end. A byte-order mark is not
 // white space, and bytes that are not valid UTF-8 are never trimmed.
 std::string_view trim_white_space(std::string_view line);
@@ -55,6 +64,7 @@ std::string_view trim_white_space(std::string_view line);
 // Classifies one line by its trimmed text. Trailing "\r" characters need no
 // stripping first: they are white space and the trim removes them.
 LineKind classify_line(std::string_view line);
+LineKindView classify_line_view(std::string_view line);
 
 // One record per line, in file order, the n-th carrying line number n.
 std::vector<RawEntry> classify_all_lines(const std::vector<Line>& lines);
@@ -68,5 +78,9 @@ void resolve_format_c(std::vector<RawEntry>& entries);
 // A `Plain` line whose next non-blank line is a `Bullet` becomes a
 // `ListHeading`. Run after resolve_format_c.
 void resolve_format_b(std::vector<RawEntry>& entries);
+
+// resolve_format_c then resolve_format_b over one view per line of a file,
+// the n-th being line n.
+void resolve_context(std::vector<LineKindView>& kinds);
 
 }  // namespace velto

@@ -6,15 +6,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/task_file_gen.h"
+
 namespace velto {
 namespace {
 
 using Tag = LineKind::Tag;
 
 const char* tag_name(Tag tag) {
-  static const char* const names[] = {"Blank",   "PrefixedHeading", "Rule",    "DashRule",          "Checkbox",
-                                      "DashCheckbox", "Bullet",     "Numbered", "Plain",            "Heading",
-                                      "UnderlinedHeading", "ListHeading", "Underline"};
+  static const char* const names[] = {
+      "Blank",    "PrefixedHeading", "Rule",    "DashRule",          "Checkbox",    "DashCheckbox", "Bullet",
+      "Numbered", "Plain",           "Heading", "UnderlinedHeading", "ListHeading", "Underline"};
   return names[tag];
 }
 
@@ -148,6 +150,21 @@ TEST(ClassifyLine, EveryRuleAndItsPrecedence) {
   }
 }
 
+TEST(ClassifyLine, VeryLongLinesMatchLikeShortOnes) {
+  // Each pattern match is a single anchored pass: a megabyte line neither
+  // backtracks for long nor runs out of matcher stack.
+  const std::string blanks(1 << 20, ' ');
+  const std::string digits(1 << 20, '7');
+  const std::string word(1 << 20, 'w');
+  EXPECT_EQ(classify_line("1." + blanks + "x").tag, Tag::Numbered);
+  EXPECT_EQ(classify_line(digits + ". x").tag, Tag::Numbered);
+  EXPECT_EQ(classify_line(digits).tag, Tag::Plain);
+  EXPECT_EQ(classify_line("###" + blanks + word).text, word);
+  EXPECT_EQ(classify_line("h2:" + blanks + word).text, word);
+  EXPECT_EQ(classify_line(std::string(1 << 20, '-')).tag, Tag::DashRule);
+  EXPECT_EQ(classify_line(std::string(1 << 20, '=') + "x").tag, Tag::Plain);
+}
+
 TEST(TrimWhiteSpace, UnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_white_space("\u3000\u00A0 a b\u2003\u202F\t\r"), "a b");
   EXPECT_EQ(trim_white_space("\uFEFFa\uFEFF"), "\uFEFFa\uFEFF");
@@ -215,6 +232,32 @@ TEST(ContextPasses, DashUnderlineUsesLineNumbersNotPositions) {
   resolve_format_c(entries);
   EXPECT_EQ(entries[0].kind.tag, Tag::Plain);
   EXPECT_EQ(entries[1].kind.tag, Tag::Rule);
+}
+
+TEST(ContextPasses, ViewsAgreeWithOwnedRecords) {
+  // The parser classifies views into the file's text; the editing commands
+  // use the owned records. Both must tell every line the same kind.
+  std::vector<std::string> lines;
+  const std::string text = velto::bench::make_task_file(3000);
+  for (const Line& line : split_lines(text)) lines.emplace_back(line.text);
+  for (const std::string extra :
+       {"Note", "----", "", "Title", "----", "* b", "x", "", "", "* y", "----", "- z", "===="}) {
+    lines.push_back(extra);
+  }
+  std::vector<RawEntry> owned = classify_all_lines(lines);
+  resolve_format_c(owned);
+  resolve_format_b(owned);
+  std::vector<LineKindView> views;
+  for (const std::string& line : lines) views.push_back(classify_line_view(line));
+  resolve_context(views);
+  ASSERT_EQ(views.size(), owned.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(views[i].tag, owned[i].kind.tag);
+    EXPECT_EQ(views[i].text, owned[i].kind.text);
+    EXPECT_EQ(views[i].completed, owned[i].kind.completed);
+    EXPECT_EQ(views[i].level, owned[i].kind.level);
+  }
 }
 
 TEST(ClassifyLine, SameAnswersFromManyThreads) {

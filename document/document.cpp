@@ -1,5 +1,8 @@
 #include "document/document.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -46,6 +49,8 @@ bool is_levelless_heading(LineKind::Tag tag) {
   return tag == LineKind::PrefixedHeading || tag == LineKind::UnderlinedHeading || tag == LineKind::ListHeading;
 }
 
+// Makes room for a heading of `level`: what stays above it is at most
+// `level` - 1 texts.
 void drop_to_depth(std::vector<std::string>& path, size_t level) {
   while (path.size() >= level && !path.empty()) path.pop_back();
 }
@@ -63,53 +68,55 @@ Section section_of_group(const std::string& key, std::vector<TaskItem> items) {
 }  // namespace
 
 ParseResult parse_task_file(std::string_view text) {
-  ParseResult result;
-  const std::vector<Line> lines = split_lines(text);
-
-  std::vector<std::string_view> trimmed;
-  trimmed.reserve(lines.size());
-  for (const Line& line : lines) {
+  // One view per line, texts pointing into `text`; the trailing "\r"s go
+  // first. This does what classify_all_lines, resolve_format_c and
+  // resolve_format_b do, without copying a text that is not kept.
+  std::vector<LineKindView> kinds;
+  kinds.reserve(std::count(text.begin(), text.end(), '\n') + 1);
+  for_each_line(text, [&kinds](const Line& line) {
     std::string_view t = line.text;
     while (!t.empty() && t.back() == '\r') t.remove_suffix(1);
-    trimmed.push_back(t);
-  }
-  std::vector<RawEntry> records = classify_all_lines(trimmed);
-  resolve_format_c(records);
-  resolve_format_b(records);
+    kinds.push_back(classify_line_view(t));
+  });
+  resolve_context(kinds);
+
+  ParseResult result;
+  size_t task_count = 0;
+  for (const LineKindView& kind : kinds) task_count += display_mode_of(kind.tag) != nullptr;
+  result.entries.reserve(task_count);
 
   // The heading pass (path `headings_path`, giving the heading records) and
-  // the task pass (path `tasks_path`, giving the entries) walk the records
+  // the task pass (path `tasks_path`, giving the entries) walk the lines
   // together; they differ in how a heading without level moves the path.
   std::vector<std::string> headings_path;
   std::vector<std::string> tasks_path;
   std::optional<std::string> current_heading;
 
-  for (RawEntry& record : records) {
-    LineKind& kind = record.kind;
+  for (size_t line_number = 0; line_number < kinds.size(); ++line_number) {
+    const LineKindView& kind = kinds[line_number];
     if (is_levelless_heading(kind.tag)) {
-      headings_path.assign(1, kind.text);
-      result.headings.push_back({kind.text, 1, record.line_number});
-      current_heading = std::move(kind.text);
+      headings_path.assign(1, std::string(kind.text));
+      result.headings.push_back({headings_path.back(), 1, line_number});
+      current_heading = kind.text;
     } else if (kind.tag == LineKind::Heading) {
       drop_to_depth(headings_path, kind.level);
-      headings_path.push_back(kind.text);
-      result.headings.push_back({join_path(headings_path), kind.level, record.line_number});
+      headings_path.emplace_back(kind.text);
+      result.headings.push_back({join_path(headings_path), kind.level, line_number});
       drop_to_depth(tasks_path, kind.level);
-      tasks_path.push_back(kind.text);
-      current_heading = std::move(kind.text);
+      tasks_path.emplace_back(kind.text);
+      current_heading = kind.text;
     } else if (const char* mode = display_mode_of(kind.tag)) {
-      TaskEntry entry;
-      entry.text = std::move(kind.text);
+      TaskEntry& entry = result.entries.emplace_back();
+      entry.text = kind.text;
       entry.heading = current_heading;
       entry.is_complete = kind.completed;
-      entry.line_number = record.line_number;
+      entry.line_number = line_number;
       if (!tasks_path.empty()) {
         entry.heading_path = tasks_path;
       } else if (current_heading) {
         entry.heading_path.push_back(*current_heading);
       }
       entry.display_mode = mode;
-      result.entries.push_back(std::move(entry));
     }
   }
   return result;
@@ -121,22 +128,23 @@ TodoDocument parse_result_to_document(ParseResult&& result) {
   // key already seen replaces the earlier one.
   std::unordered_map<std::string, Section> by_key;
   std::string current_key;
-  std::string previous_key;  // key of the previous entry, reused when its path repeats
   std::vector<TaskItem> group;
 
   for (TaskEntry& entry : result.entries) {
-    std::string key = !group.empty() && entry.heading_path == group.back().heading_path
-                          ? previous_key
-                          : join_path(entry.heading_path);
-    TaskItem item{std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
-                  std::move(entry.display_mode)};
-    if (key != current_key && !current_key.empty()) {
-      by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
-      group.clear();
+    // After each entry the current key is that entry's key, so an entry with
+    // the same path as the one before needs no key of its own.
+    if (group.empty() || entry.heading_path != group.back().heading_path) {
+      std::string key = join_path(entry.heading_path);
+      if (key != current_key) {
+        if (!current_key.empty()) {
+          by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
+          group.clear();
+        }
+        current_key = std::move(key);
+      }
     }
-    if (key != current_key) current_key = key;
-    group.push_back(std::move(item));
-    previous_key = std::move(key);
+    group.push_back({std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
+                     std::move(entry.display_mode)});
   }
   if (!current_key.empty()) by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
 

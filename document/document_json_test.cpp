@@ -41,6 +41,19 @@ TEST(JsonString, EveryAsciiByteReadsBackUnchanged) {
   EXPECT_EQ(nlohmann::json::parse(json_string(all)).get<std::string>(), all);
 }
 
+TEST(JsonString, MatchesAReferenceWriterAtEveryPosition) {
+  // The clean-run skip works eight bytes at a time: put each special byte at
+  // every offset of a longer text, next to multi-byte characters.
+  const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "\u00e9", "\u3000"};
+  for (const std::string& special : specials) {
+    for (size_t at = 0; at <= 24; ++at) {
+      std::string text = std::string(at, 'a') + special + std::string(24 - at, 'b') + special;
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_EQ(json_string(text), nlohmann::json(text).dump());
+    }
+  }
+}
+
 TEST(DocumentToJson, KeyOrderAndValueForms) {
   TodoDocument doc;
   doc.title = "No tasks file";
@@ -48,14 +61,15 @@ TEST(DocumentToJson, KeyOrderAndValueForms) {
   EXPECT_EQ(document_to_json(doc),
             R"({"title":"No tasks file","description":"Create a tasks.txt to start.","sections":[]})");
 
-  Section section{"Q\"s", {{"t\n", true, 18446744073709551615u, {}, "bullet"}, {"u", false, 7, {"a", "b"}, "plain"}},
-                  6, 0};
+  Section section{
+      "Q\"s", {{"t\n", true, 18446744073709551615u, {}, "bullet"}, {"u", false, 7, {"a", "b"}, "plain"}}, 6, 0};
   doc = TodoDocument{"", "", {section, Section{}}};
-  EXPECT_EQ(document_to_json(doc),
-            R"({"title":"","description":"","sections":[{"name":"Q\"s","tasks":[)"
-            R"({"text":"t\n","completed":true,"line_number":18446744073709551615,"heading_path":[],"display_mode":"bullet"},)"
-            R"({"text":"u","completed":false,"line_number":7,"heading_path":["a","b"],"display_mode":"plain"})"
-            R"(],"heading_line":6,"level":0},{"name":"","tasks":[],"heading_line":0,"level":0}]})");
+  EXPECT_EQ(
+      document_to_json(doc),
+      R"({"title":"","description":"","sections":[{"name":"Q\"s","tasks":[)"
+      R"({"text":"t\n","completed":true,"line_number":18446744073709551615,"heading_path":[],"display_mode":"bullet"},)"
+      R"({"text":"u","completed":false,"line_number":7,"heading_path":["a","b"],"display_mode":"plain"})"
+      R"(],"heading_line":6,"level":0},{"name":"","tasks":[],"heading_line":0,"level":0}]})");
 }
 
 struct AcceptCase {
@@ -147,10 +161,9 @@ TEST(TaskEntriesToJson, WritesWhatTheReaderReads) {
       {"b", std::nullopt, false, 0, {}, "plain"},
   };
   const std::string json = task_entries_to_json(entries);
-  EXPECT_EQ(json,
-            R"([{"text":"a \"q\"","heading":"H","is_complete":true,"line_number":3,"heading_path":["H","I"],)"
-            R"("display_mode":"action"},{"text":"b","heading":null,"is_complete":false,"line_number":0,)"
-            R"("heading_path":[],"display_mode":"plain"}])");
+  EXPECT_EQ(json, R"([{"text":"a \"q\"","heading":"H","is_complete":true,"line_number":3,"heading_path":["H","I"],)"
+                  R"("display_mode":"action"},{"text":"b","heading":null,"is_complete":false,"line_number":0,)"
+                  R"("heading_path":[],"display_mode":"plain"}])");
   Result<std::vector<TaskEntry>> back = task_entries_from_json(json);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(*back, entries);

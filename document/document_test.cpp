@@ -75,17 +75,16 @@ TEST(Document, GroupingAndSectionRules) {
        "A|1|0|\nY|3|1|\nX|2|2|3\nB|1|4|5\n"},
       {"duplicate heading with another between: later tasks win, earlier lost",
        "# A\n[ ] a1\n# B\n[ ] b1\n# A\n[ ] a2\n", "A|1|4|5\nB|1|2|3\nA|1|4|\n"},
-      {"duplicate heading back to back: both groups under the first",
-       "# A\n[ ] a1\n# A\n[ ] a2\n", "A|1|0|1,3\nA|1|2|\n"},
+      {"duplicate heading back to back: both groups under the first", "# A\n[ ] a1\n# A\n[ ] a2\n",
+       "A|1|0|1,3\nA|1|2|\n"},
       {"empty prefixed heading: empty name, its tasks treated as headingless", "h1:\n[ ] t\n", "|1|0|\n"},
-      {"numbered, note and dash note count; rules and blanks do not",
-       "# H\n1. step\nnote\n- dash\n====\n\n", "H|1|0|1,2,3\n"},
-      {"headings without level are top level", "h2: Work\n[ ] w\nH3: Home\n- [x] h\n",
-       "Work|1|0|1\nHome|1|2|3\n"},
+      {"numbered, note and dash note count; rules and blanks do not", "# H\n1. step\nnote\n- dash\n====\n\n",
+       "H|1|0|1,2,3\n"},
+      {"headings without level are top level", "h2: Work\n[ ] w\nH3: Home\n- [x] h\n", "Work|1|0|1\nHome|1|2|3\n"},
       {"list headings", "Errands\n* milk\n* bread\nIdeas\n\n* more\n", "Errands|1|0|1,2\nIdeas|1|4|5\n"},
       {"underlined heading", "Title\n-----\n[ ] t\n", "Title|1|1|2\n"},
-      {"after a # heading, a levelless one keeps the # path for tasks",
-       "# A\n[ ] a\nSub\n----\n[ ] b\n", "A|1|0|1,4\nSub|1|2|\n"},
+      {"after a # heading, a levelless one keeps the # path for tasks", "# A\n[ ] a\nSub\n----\n[ ] b\n",
+       "A|1|0|1,4\nSub|1|2|\n"},
       {"levelless heading below a nested one", "# A\n## B\nh2: C\n[ ] t\n", "A|1|0|\nB|2|2|3\nC|1|2|\n"},
       {"byte-order mark hides a first-line heading", "\uFEFF# Title\n[ ] t\n", ""},
   };
@@ -111,8 +110,7 @@ TEST(ParseTaskFile, LevellessHeadingResetsTheHeadingPassPathOnly) {
   // The heading pass restarts its path at a heading without level; the task
   // pass keeps its "#" path.
   ParseResult result = parse_task_file("# A\n## B\nh1: C\n## D\n[ ] t\n");
-  EXPECT_EQ(result.headings,
-            (std::vector<HeadingRecord>{{"A", 1, 0}, {"A > B", 2, 1}, {"C", 1, 2}, {"C > D", 2, 3}}));
+  EXPECT_EQ(result.headings, (std::vector<HeadingRecord>{{"A", 1, 0}, {"A > B", 2, 1}, {"C", 1, 2}, {"C > D", 2, 3}}));
   ASSERT_EQ(result.entries.size(), 1u);
   EXPECT_EQ(result.entries[0].heading_path, (std::vector<std::string>{"A", "D"}));
 }

@@ -27,10 +27,11 @@ uint64_t read_number(std::string_view& data, size_t bytes) {
   return v;
 }
 
-// Mostly a line near the file's range, sometimes far past it.
-uint64_t line_index(uint64_t raw) {
+// A line of the file, or one or two past its end; all ones stands for the
+// largest number a caller can send.
+uint64_t line_index(uint64_t raw, size_t line_count) {
   if (raw == 0xFFFF) return std::numeric_limits<uint64_t>::max();
-  return raw;
+  return raw % (line_count + 2);
 }
 
 Expected all_lines(size_t count) {
@@ -128,8 +129,8 @@ EditScenario scenario_from_bytes(std::string_view data) {
   const uint64_t flags = read_number(data, 1);
   s.mode = (flags & 1) ? "full" : "preserve";
   s.default_file = (flags & 2) != 0;
-  s.first = line_index(read_number(data, 2));
-  s.second = line_index(read_number(data, 2));
+  const uint64_t first = read_number(data, 2);
+  const uint64_t second = read_number(data, 2);
   s.section = read_number(data, 1);
   size_t split = data.find('\xFF');
   s.file_text = std::string(data.substr(0, split));
@@ -138,6 +139,9 @@ EditScenario scenario_from_bytes(std::string_view data) {
       if (c != '\n') s.new_text += c;
     if (!is_valid_utf8(s.new_text)) s.new_text.clear();
   }
+  const size_t line_count = split_lines(s.file_text).size();
+  s.first = line_index(first, line_count);
+  s.second = line_index(second, line_count);
   return s;
 }
 

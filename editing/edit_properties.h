@@ -28,6 +28,7 @@ struct EditScenario {
 
 // Decodes fuzzer bytes: a small header of numbers and flags, then the file's
 // text, then (after a 0xFF byte, which UTF-8 never holds) the new line's text.
+// Line numbers are folded into the file's range and one or two past it.
 EditScenario scenario_from_bytes(std::string_view data);
 
 // Runs every editing command on a fresh copy of the scenario's file in `dir`

@@ -93,7 +93,7 @@ Result<TodoDocument> cmd_edit_task_line(const fs::path& data_dir, const std::str
 Result<TodoDocument> cmd_insert_task_after(const fs::path& data_dir, const std::string& file_path,
                                            uint64_t target_line, const std::string& text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
-    // Saturating, so that the largest line number still clamps to the end.
+    // Compared before adding one, so the largest line number clamps instead of wrapping.
     uint64_t position = target_line < lines.size() ? target_line + 1 : lines.size();
     insert_line(lines, position, is_blank(text) ? std::string("- [ ] ") : text);
     return Outcome::write;

@@ -1,10 +1,7 @@
 #include "editing/line_edits.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -238,37 +235,18 @@ TEST_F(LineEditsTest, BadFilesAreRefusedAndLeftAlone) {
   }
 }
 
-// Runs `body` in a child process as an unprivileged user (root reads
-// everything) and returns what it wrote to the pipe.
-std::string as_nobody(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    std::string out = body();
-    if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(3);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return out;
-}
+std::string error_of(const Result<TodoDocument>& doc) { return doc.ok() ? std::string("succeeded") : doc.error(); }
 
 TEST_F(LineEditsTest, UnreadableFileIsRefusedAndLeftAlone) {
   fs::permissions(dir_, fs::perms::all);
   put("t.txt", kAbcd);
   fs::permissions(file(), fs::perms::none);
+  // Root reads everything, so the commands run as an unprivileged user.
+  auto drop_root = [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  };
   for (const auto& [command, read_prefix] : every_command()) {
-    std::string error = as_nobody([&] {
-      auto doc = command(dir_, file().string());
-      return doc.ok() ? std::string("succeeded") : doc.error();
-    });
+    std::string error = in_child(drop_root, [&] { return error_of(command(dir_, file().string())); });
     EXPECT_EQ(error, read_prefix + "Permission denied");
   }
   fs::permissions(file(), fs::perms::owner_read);
@@ -313,25 +291,7 @@ TEST_F(LineEditsTest, FailedWriteKeepsTheOldContent) {
                {append(std::string(5000, 'x'), 0), "write: File too large"}};
   for (const auto& c : cases) {
     put("t.txt", content);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit lim {64, 64};
-      ::setrlimit(RLIMIT_FSIZE, &lim);
-      auto doc = c.command(dir_, file().string());
-      std::string out = doc.ok() ? "succeeded" : doc.error();
-      if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(3);
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    char buf[256];
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), c.error);
+    EXPECT_EQ(in_child(limit_file_size, [&] { return error_of(c.command(dir_, file().string())); }), c.error);
     EXPECT_EQ(slurp(file()), content);
     EXPECT_EQ(entries(), 1u);
   }

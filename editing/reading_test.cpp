@@ -110,6 +110,17 @@ TEST_F(ReadingTest, CreateFileWritesTheStarterTemplateExactly) {
   EXPECT_EQ(slurp(dir_ / "new.txt"), kStarterTemplate);
 }
 
+TEST_F(ReadingTest, CreateFileThatCannotBeWrittenKeepsTheOldContent) {
+  fs::path p = put("t.txt", "precious\n");
+  std::string error = in_child(limit_file_size, [&] {
+    auto doc = cmd_create_file(p.string());
+    return doc.ok() ? std::string("succeeded") : doc.error();
+  });
+  EXPECT_EQ(error, "write '" + p.string() + "': File too large");
+  EXPECT_EQ(slurp(p), "precious\n");
+  EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(ReadingTest, CreateFileThroughASymlinkReplacesTheTarget) {
   fs::path real = put("real.txt", "old\n");
   fs::create_symlink(real, dir_ / "link.txt");

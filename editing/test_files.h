@@ -1,12 +1,18 @@
 // A scratch directory per test, removed afterwards, with helpers to put and
-// read back files byte for byte.
+// read back files byte for byte, and a way to run a command in a child
+// process that cannot read or cannot write as much as it wants.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -47,5 +53,34 @@ class ScratchDirTest : public ::testing::Test {
   std::string base_;
   std::filesystem::path dir_;
 };
+
+// Runs `body` in a child process after `setup` (which may drop privileges or
+// limit the child) and returns the text `body` produced.
+inline std::string in_child(const std::function<void()>& setup, const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    setup();
+    std::string out = body();
+    if (::write(fds[1], out.data(), out.size()) < 0) ::_exit(3);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// For `in_child`: writes beyond 64 bytes fail with "File too large", as on a full disk.
+inline void limit_file_size() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit lim {64, 64};
+  ::setrlimit(RLIMIT_FSIZE, &lim);
+}
 
 }  // namespace velto

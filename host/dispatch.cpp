@@ -68,9 +68,10 @@ Result<std::string> reply(Result<std::vector<MonitorInfo>> monitors) {
 }
 
 // Window and shortcut commands need the desktop shell; velto-headless has none.
-Result<Shell*> window_shell(const CommandContext& ctx, std::string_view command) {
+template <class Action>
+Result<std::string> on_shell(CommandContext& ctx, std::string_view command, Action action) {
   if (!ctx.shell) return fail("no window: '" + std::string(command) + "' needs the banner window");
-  return ctx.shell;
+  return reply(action(*ctx.shell));
 }
 
 // `cmd_append_task` puts the line into the cursor's section. The state lock
@@ -134,38 +135,29 @@ const std::vector<CommandRow>& command_table() {
 
       // The banner window.
       {"cmd_show_banner", {},
-       [](CommandContext& c, const Args&) -> Result<std::string> {
-         Result<Shell*> shell = window_shell(c, "cmd_show_banner");
-         if (!shell) return fail(shell.error());
-         return reply((*shell)->show_banner());
+       [](CommandContext& c, const Args&) {
+         return on_shell(c, "cmd_show_banner", [](Shell& shell) { return shell.show_banner(); });
        }},
       {"cmd_hide_banner", {},
-       [](CommandContext& c, const Args&) -> Result<std::string> {
-         Result<Shell*> shell = window_shell(c, "cmd_hide_banner");
-         if (!shell) return fail(shell.error());
-         return reply((*shell)->hide_banner());
+       [](CommandContext& c, const Args&) {
+         return on_shell(c, "cmd_hide_banner", [](Shell& shell) { return shell.hide_banner(); });
        }},
       {"cmd_get_monitors", {},
-       [](CommandContext& c, const Args&) -> Result<std::string> {
-         Result<Shell*> shell = window_shell(c, "cmd_get_monitors");
-         if (!shell) return fail(shell.error());
-         return reply((*shell)->get_monitors());
+       [](CommandContext& c, const Args&) {
+         return on_shell(c, "cmd_get_monitors", [](Shell& shell) { return shell.get_monitors(); });
        }},
       {"cmd_move_to_monitor", {{"monitorIndex", kIndex}},
-       [](CommandContext& c, const Args& a) -> Result<std::string> {
-         Result<Shell*> shell = window_shell(c, "cmd_move_to_monitor");
-         if (!shell) return fail(shell.error());
-         return reply((*shell)->move_to_monitor(index(a, 0)));
+       [](CommandContext& c, const Args& a) {
+         return on_shell(c, "cmd_move_to_monitor", [&](Shell& shell) { return shell.move_to_monitor(index(a, 0)); });
        }},
 
       // Watcher and shortcut.
       {"cmd_start_watcher", {{"filePath", kText}},
        [](CommandContext& c, const Args& a) { return reply(cmd_start_watcher(c.state, c.emit, text(a, 0))); }},
       {"cmd_register_shortcuts", {{"nextTask", kText}},
-       [](CommandContext& c, const Args& a) -> Result<std::string> {
-         Result<Shell*> shell = window_shell(c, "cmd_register_shortcuts");
-         if (!shell) return fail(shell.error());
-         return reply(cmd_register_shortcuts(**shell, c.state, text(a, 0)));
+       [](CommandContext& c, const Args& a) {
+         return on_shell(c, "cmd_register_shortcuts",
+                         [&](Shell& shell) { return cmd_register_shortcuts(shell, c.state, text(a, 0)); });
        }},
 
       // Opening files, the guide, the version.

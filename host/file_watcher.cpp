@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <system_error>
 
 #include <gio/gio.h>
+
+namespace fs = std::filesystem;
 
 namespace velto {
 
@@ -82,11 +85,7 @@ void FileWatcher::run_loop() {
   // thread that creates it, so it is created (in watch()) on this thread.
   g_main_context_push_thread_default(context_);
   g_main_loop_run(loop_);
-  if (monitor_) {
-    g_file_monitor_cancel(monitor_);
-    g_object_unref(monitor_);
-    monitor_ = nullptr;
-  }
+  drop_monitors();
   // Let the cancelled monitor's pending sources finish before the context goes.
   while (g_main_context_iteration(context_, FALSE)) {
   }
@@ -111,29 +110,44 @@ Status FileWatcher::watch(const std::string& path) {
   // file the page cannot open is a mistake worth reporting.
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return fail(std::string("watch: ") + std::strerror(errno));
+  std::error_code error;
+  const bool is_link = fs::is_symlink(path, error);
+  const fs::path target = is_link ? fs::canonical(path, error) : fs::path();
 
-  return run_on_context(context_, [this, &path]() -> Status {
-    GFile* file = g_file_new_for_path(path.c_str());
-    GError* error = nullptr;
-    GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &error);
-    g_object_unref(file);
-    if (!monitor) {
-      Status status = fail(std::string("watch: ") + error->message);
-      g_error_free(error);
-      return status;
-    }
-    g_signal_connect(monitor, "changed",
-                     G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self) {
-                       static_cast<FileWatcher*>(self)->on_change(event);
-                     }),
-                     this);
-    if (monitor_) {
-      g_file_monitor_cancel(monitor_);
-      g_object_unref(monitor_);
-    }
-    monitor_ = monitor;
+  return run_on_context(context_, [&]() -> Status {
+    drop_monitors();
+    if (Status added = add_monitor(path); !added) return added;
+    // A link whose target vanished meanwhile still has its own name watched.
+    if (is_link && !error) (void)add_monitor(target.string());
     return Status::success();
   });
+}
+
+Status FileWatcher::add_monitor(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GError* error = nullptr;
+  GFileMonitor* monitor = g_file_monitor_file(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &error);
+  g_object_unref(file);
+  if (!monitor) {
+    Status status = fail(std::string("watch: ") + error->message);
+    g_error_free(error);
+    return status;
+  }
+  g_signal_connect(monitor, "changed",
+                   G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self) {
+                     static_cast<FileWatcher*>(self)->on_change(event);
+                   }),
+                   this);
+  monitors_.push_back(monitor);
+  return Status::success();
+}
+
+void FileWatcher::drop_monitors() {
+  for (GFileMonitor* monitor : monitors_) {
+    g_file_monitor_cancel(monitor);
+    g_object_unref(monitor);
+  }
+  monitors_.clear();
 }
 
 void FileWatcher::on_change(int event) {

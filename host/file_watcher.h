@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/result.h"
 #include "host/shell.h"
@@ -45,8 +46,10 @@ class FileWatcher final : public WatcherHandle {
   ~FileWatcher() override;  // stops the loop and joins the thread
 
   // Watches `path` exactly as given (links and relative parts are not
-  // resolved), without recursion. A path that does not exist is refused:
-  // "watch: " and the reason.
+  // resolved), without recursion, in place of anything watched before. A
+  // path that does not exist is refused: "watch: " and the reason. When the
+  // path is a symbolic link, its final target is watched as well: the kernel
+  // reports a change of the target only in the target's own directory.
   Status watch(const std::string& path);
 
   FileWatcher(const FileWatcher&) = delete;
@@ -55,13 +58,15 @@ class FileWatcher final : public WatcherHandle {
  private:
   explicit FileWatcher(EventSink emit);
   void run_loop();
+  Status add_monitor(const std::string& path);  // on the watcher's thread
+  void drop_monitors();                         // on the watcher's thread
   void on_change(int event);  // a GFileMonitorEvent, on the watcher's thread
 
   EventSink emit_;
   ChangeThrottle throttle_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
-  GFileMonitor* monitor_ = nullptr;  // touched only on the watcher's thread
+  std::vector<GFileMonitor*> monitors_;  // touched only on the watcher's thread
   std::thread thread_;
 };
 

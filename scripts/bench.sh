@@ -4,5 +4,5 @@
 set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*_bench; do
-  [ -x "$b" ] && "$b" --benchmark_min_time=0.2s
+  [ -x "$b" ] && "$b" --benchmark_min_time=0.2
 done

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "state/state_file.h"
+#include "state/state_json.h"
 
 namespace velto {
 namespace {
@@ -136,13 +137,14 @@ Result<AppStateData> cmd_get_state(AppState& app) {
 }
 
 Result<AppStateData> cmd_update_setting(AppState& app, const std::string& key, const std::string& value) {
-  return change_and_save(app, [&](AppStateData& d) { return apply_setting(d, key, value); });
+  return change_and_save(app, [&](AppStateData& d) { return apply_setting(d, key, to_valid_utf8(value)); });
 }
 
 Result<AppStateData> cmd_push_recent_file(AppState& app, const std::string& file_path) {
   return change_and_save(app, [&](AppStateData& d) {
-    std::erase(d.recent_files, file_path);
-    d.recent_files.insert(d.recent_files.begin(), file_path);
+    std::string path = to_valid_utf8(file_path);
+    std::erase(d.recent_files, path);
+    d.recent_files.insert(d.recent_files.begin(), std::move(path));
     if (d.recent_files.size() > kMaxRecentFiles) d.recent_files.resize(kMaxRecentFiles);
     return Status{};
   });
@@ -152,7 +154,7 @@ Status store_shortcut_next_task(AppState& app, const std::string& text) {
   auto lock = app.lock_data();
   if (!lock) return fail(lock.error());
   AppStateData next = lock->data();
-  next.shortcut_next_task = text;
+  next.shortcut_next_task = to_valid_utf8(text);
   lock->commit(std::move(next));
   return save_state_file(app.data_dir, lock->data());
 }

@@ -1,8 +1,10 @@
 #include "state/state_file.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -37,6 +39,23 @@ Result<fs::path> home_dir() {
   return fs::path(pw.pw_dir);
 }
 
+// Creates `dir` and its missing parents. Directories made here get 0700, as
+// the XDG base directory rules ask: the state file names the user's files.
+Status make_private_dirs(const fs::path& dir) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+      return fail(std::error_code(errno, std::generic_category()).message());
+  }
+  if (!fs::is_directory(dir, ec)) return fail(ec ? ec.message() : std::string("Not a directory"));
+  return {};
+}
+
 }  // namespace
 
 Result<fs::path> locate_data_dir() {
@@ -52,32 +71,37 @@ Result<fs::path> locate_data_dir() {
 Result<fs::path> resolve_data_dir() {
   auto dir = locate_data_dir();
   if (!dir) return dir;
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
-  if (ec) return fail("cannot create data dir: " + ec.message());
+  if (Status made = make_private_dirs(*dir); !made) return fail("cannot create data dir: " + made.error());
   return dir;
 }
 
 fs::path state_file_path(const fs::path& data_dir) { return data_dir / "state.json"; }
 
 AppStateData read_state_file(const fs::path& data_dir) {
-  // A missing or unreadable file (a directory, no permission) is no fault of
-  // its content: fresh record, quietly.
-  auto text = read_whole_file(state_file_path(data_dir));
-  if (!text) return AppStateData{};
-  auto parsed = parse_state_json(*text);
-  if (!parsed) {
-    std::string line = "read_state_file: failed to parse state.json: " + parsed.error() + "\n";
+  const fs::path path = state_file_path(data_dir);
+  // A missing or unreadable file (a directory, a pipe or device that could
+  // block or never end, no permission) is no fault of its content: fresh
+  // record, quietly.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return AppStateData{};
+  auto unusable = [](const std::string& reason) {
+    std::string line = "read_state_file: failed to parse state.json: " + reason + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     return AppStateData{};
-  }
+  };
+  // Ours is a few kilobytes; a file far past that is not worth the memory.
+  constexpr uintmax_t kMaxSize = 16 << 20;
+  if (uintmax_t size = fs::file_size(path, ec); !ec && size > kMaxSize)
+    return unusable("file too large (" + std::to_string(size) + " bytes)");
+  auto text = read_whole_file(path);
+  if (!text) return AppStateData{};
+  auto parsed = parse_state_json(*text);
+  if (!parsed) return unusable(parsed.error());
   return std::move(*parsed);
 }
 
 Status save_state_file(const fs::path& data_dir, const AppStateData& data) {
-  std::error_code ec;
-  fs::create_directories(data_dir, ec);
-  if (ec) return fail("mkdir: " + ec.message());
+  if (Status made = make_private_dirs(data_dir); !made) return fail("mkdir: " + made.error());
   auto text = state_to_pretty_json(data);
   if (!text) return fail("json: " + text.error());
   // Atomic replace: a crash or a full disk mid-save keeps the previous file

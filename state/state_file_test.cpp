@@ -87,9 +87,13 @@ TEST(StartupLoad, UnknownKeysAreIgnoredAndGoneAfterTheNextSave) {
 TEST(StartupLoad, AnUnreadableFileGivesTheFreshRecordQuietly) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "state.json");
-  AppStateData loaded;
-  EXPECT_EQ(stderr_of([&] { loaded = read_state_file(dir.path()); }), "");
-  EXPECT_EQ(loaded, AppStateData{});
+  ScratchDir fifo_dir;  // a pipe would block start-up forever if read
+  ASSERT_EQ(::mkfifo((fifo_dir.path() / "state.json").c_str(), 0600), 0);
+  for (const ScratchDir* d : {&dir, &fifo_dir}) {
+    AppStateData loaded;
+    EXPECT_EQ(stderr_of([&] { loaded = read_state_file(d->path()); }), "");
+    EXPECT_EQ(loaded, AppStateData{});
+  }
 }
 
 // Each of these is the whole content of state.json.
@@ -107,6 +111,7 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
       {"deep nesting", with(", \"x\": " + deep)},
       {"bare deep nesting", deep},
       {"10 MB of garbage", std::string(10 << 20, '#')},
+      {"past the size limit", with(", \"x\": \"" + std::string(17 << 20, 'a') + "\"")},
       {"invalid UTF-8", with(", \"font_size\": \"\xc0\xaf\"")},
       {"cut short mid-write", required.substr(0, required.size() / 2)},
       {"empty", ""},
@@ -203,6 +208,9 @@ TEST_F(DataDirTest, FollowsXdgDataHomeThenHome) {
     ASSERT_TRUE(resolved) << resolved.error();
     EXPECT_EQ(resolved->string(), c.expected);
     EXPECT_TRUE(fs::is_directory(*resolved));
+    // Made private, parents included; the scratch directory itself is left as it was.
+    for (fs::path p = *resolved; p != dir_.path(); p = p.parent_path())
+      EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_all) << p;
   }
 }
 

@@ -5,13 +5,75 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <type_traits>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "base/file_io.h"
+#include "document/json_text.h"
 
 namespace velto {
 namespace {
+
+// ------------------------------------------------------------- the fields
+
+template <class T>
+using Member = T AppStateData::*;
+using AnyMember = std::variant<Member<uint64_t>, Member<uint8_t>, Member<uint32_t>, Member<double>, Member<bool>,
+                               Member<std::string>, Member<std::vector<std::string>>>;
+
+template <class M>
+struct member_type;
+template <class T>
+struct member_type<T AppStateData::*> {
+  using type = T;
+};
+template <class M>
+using member_type_t = typename member_type<M>::type;
+
+struct Field {
+  const char* name;
+  AnyMember member;
+  bool required;  // a file without it is unusable; the others have missing-key defaults
+};
+
+// The one list of the record's keys, in the order of the file and the replies.
+const std::array<Field, 18> kFields{{
+    {"current_section", &AppStateData::current_section, true},
+    {"current_task", &AppStateData::current_task, true},
+    {"theme", &AppStateData::theme, true},
+    {"auto_hide", &AppStateData::auto_hide, true},
+    {"monitor_index", &AppStateData::monitor_index, true},
+    {"expanded", &AppStateData::expanded, true},
+    {"pinned", &AppStateData::pinned, true},
+    {"opacity", &AppStateData::opacity, true},
+    {"show_counter", &AppStateData::show_counter, true},
+    {"autohide_delay", &AppStateData::autohide_delay, true},
+    {"autoscroll_value", &AppStateData::autoscroll_value, false},
+    {"autoscroll_unit", &AppStateData::autoscroll_unit, false},
+    {"banner_position", &AppStateData::banner_position, false},
+    {"banner_width_pct", &AppStateData::banner_width_pct, false},
+    {"font_size", &AppStateData::font_size, false},
+    {"shortcut_next_task", &AppStateData::shortcut_next_task, false},
+    {"edit_task_mode", &AppStateData::edit_task_mode, false},
+    {"recent_files", &AppStateData::recent_files, false},
+}};
+
+// What a field holds, as the reader's reasons name it.
+template <class T>
+const char* type_name() {
+  if constexpr (std::is_same_v<T, uint64_t>) return "u64";
+  else if constexpr (std::is_same_v<T, uint8_t>) return "u8";
+  else if constexpr (std::is_same_v<T, uint32_t>) return "u32";
+  else if constexpr (std::is_same_v<T, double>) return "f64";
+  else if constexpr (std::is_same_v<T, bool>) return "a boolean";
+  else if constexpr (std::is_same_v<T, std::string>) return "a string";
+  else return "a sequence";
+}
+
+template <class T>
+constexpr bool is_unsigned_field = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 // ---------------------------------------------------------------- writing
 
@@ -33,51 +95,12 @@ size_t utf8_sequence_length(std::string_view s, size_t i) {
   return n;
 }
 
-// Appends `s` as a JSON string. Bytes that are not UTF-8 become U+FFFD and
-// clear `clean`.
+// Appends `s` as a JSON string. Text that is not UTF-8 is mended and clears
+// `clean`.
 void append_string(std::string& out, std::string_view s, bool& clean) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      size_t n = utf8_sequence_length(s, i);
-      if (n == 0) {
-        out += "\xEF\xBF\xBD";
-        clean = false;
-        ++i;
-      } else {
-        out.append(s.substr(i, n));
-        i += n;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
-  }
-  out += '"';
-}
-
-void append_uint(std::string& out, uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  if (is_valid_utf8(s)) return append_json_string(out, s);
+  clean = false;
+  append_json_string(out, to_valid_utf8(s));
 }
 
 // Shortest text that reads back to the same double; always marked as a
@@ -96,49 +119,43 @@ void append_double(std::string& out, double v, bool& clean) {
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
-void append_bool(std::string& out, bool v) { out += v ? "true" : "false"; }
-
 // Both forms share one walk over the fields: `pretty` switches between the
 // state file's layout and the compact reply.
 std::string write_state(const AppStateData& d, bool pretty, bool& clean) {
   std::string out;
   out.reserve(512);
-  bool first = true;
-  auto key = [&](const char* name) {
-    if (!first) out += ',';
-    first = false;
+  out += '{';
+  for (const Field& field : kFields) {
+    if (out.size() > 1) out += ',';
     if (pretty) out += "\n  ";
     out += '"';
-    out += name;
+    out += field.name;
     out += pretty ? "\": " : "\":";
-  };
-  out += '{';
-  key("current_section"), append_uint(out, d.current_section);
-  key("current_task"), append_uint(out, d.current_task);
-  key("theme"), append_string(out, d.theme, clean);
-  key("auto_hide"), append_bool(out, d.auto_hide);
-  key("monitor_index"), append_uint(out, d.monitor_index);
-  key("expanded"), append_bool(out, d.expanded);
-  key("pinned"), append_bool(out, d.pinned);
-  key("opacity"), append_uint(out, d.opacity);
-  key("show_counter"), append_bool(out, d.show_counter);
-  key("autohide_delay"), append_double(out, d.autohide_delay, clean);
-  key("autoscroll_value"), append_double(out, d.autoscroll_value, clean);
-  key("autoscroll_unit"), append_string(out, d.autoscroll_unit, clean);
-  key("banner_position"), append_string(out, d.banner_position, clean);
-  key("banner_width_pct"), append_uint(out, d.banner_width_pct);
-  key("font_size"), append_string(out, d.font_size, clean);
-  key("shortcut_next_task"), append_string(out, d.shortcut_next_task, clean);
-  key("edit_task_mode"), append_string(out, d.edit_task_mode, clean);
-  key("recent_files");
-  out += '[';
-  for (size_t i = 0; i < d.recent_files.size(); ++i) {
-    if (i > 0) out += ',';
-    if (pretty) out += "\n    ";
-    append_string(out, d.recent_files[i], clean);
+    std::visit(
+        [&](auto member) {
+          const auto& value = d.*member;
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>) {
+            append_json_bool(out, value);
+          } else if constexpr (is_unsigned_field<T>) {
+            append_json_uint(out, value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            append_double(out, value, clean);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            append_string(out, value, clean);
+          } else {
+            out += '[';
+            for (size_t i = 0; i < value.size(); ++i) {
+              if (i > 0) out += ',';
+              if (pretty) out += "\n    ";
+              append_string(out, value[i], clean);
+            }
+            if (pretty && !value.empty()) out += "\n  ";
+            out += ']';
+          }
+        },
+        field.member);
   }
-  if (pretty && !d.recent_files.empty()) out += "\n  ";
-  out += ']';
   if (pretty) out += '\n';
   out += '}';
   return out;
@@ -149,76 +166,13 @@ std::string write_state(const AppStateData& d, bool pretty, bool& clean) {
 // Deeper than any state file we write; stops hostile nesting early.
 constexpr size_t kMaxDepth = 128;
 
-enum class Kind { u64, u8, u32, f64, boolean, text, list };
-
-struct FieldRule {
-  const char* name;
-  Kind kind;
-  bool required;
-};
-
-// Indexed like AppStateData's fields.
-constexpr std::array<FieldRule, 18> kFields{{
-    {"current_section", Kind::u64, true},
-    {"current_task", Kind::u64, true},
-    {"theme", Kind::text, true},
-    {"auto_hide", Kind::boolean, true},
-    {"monitor_index", Kind::u64, true},
-    {"expanded", Kind::boolean, true},
-    {"pinned", Kind::boolean, true},
-    {"opacity", Kind::u8, true},
-    {"show_counter", Kind::boolean, true},
-    {"autohide_delay", Kind::f64, true},
-    {"autoscroll_value", Kind::f64, false},
-    {"autoscroll_unit", Kind::text, false},
-    {"banner_position", Kind::text, false},
-    {"banner_width_pct", Kind::u32, false},
-    {"font_size", Kind::text, false},
-    {"shortcut_next_task", Kind::text, false},
-    {"edit_task_mode", Kind::text, false},
-    {"recent_files", Kind::list, false},
-}};
-
-const char* kind_name(Kind k) {
-  switch (k) {
-    case Kind::u64: return "u64";
-    case Kind::u8: return "u8";
-    case Kind::u32: return "u32";
-    case Kind::f64: return "f64";
-    case Kind::boolean: return "a boolean";
-    case Kind::text: return "a string";
-    case Kind::list: return "a sequence";
-  }
-  return "";
-}
-
-uint64_t max_of(Kind k) {
-  switch (k) {
-    case Kind::u8: return std::numeric_limits<uint8_t>::max();
-    case Kind::u32: return std::numeric_limits<uint32_t>::max();
-    default: return std::numeric_limits<uint64_t>::max();
-  }
-}
-
 // A parser's reason may quote the offending bytes: keep it one short line
 // of well-formed text.
 std::string tidy_reason(std::string_view reason) {
   constexpr size_t kMaxLength = 300;
-  std::string out;
-  std::string_view head = reason.substr(0, kMaxLength);
-  for (size_t i = 0; i < head.size();) {
-    unsigned char c = static_cast<unsigned char>(head[i]);
-    size_t n = utf8_sequence_length(head, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      n = 1;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += ' ';
-    } else {
-      out.append(head.substr(i, n));
-    }
-    i += n;
-  }
+  std::string out = to_valid_utf8(reason.substr(0, kMaxLength));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   if (reason.size() > kMaxLength) out += "...";
   return out;
 }
@@ -230,99 +184,105 @@ class StateReader : public nlohmann::json_sax<nlohmann::json> {
   AppStateData data;
   std::string error;
 
-  bool null() override { return scalar("null", [&](const FieldRule& r) { return wrong_type("null", r); }); }
+  bool null() override {
+    return scalar("null", [&](auto member) { return wrong_type<member_type_t<decltype(member)>>("null"); });
+  }
 
   bool boolean(bool v) override {
-    return scalar("a boolean", [&](const FieldRule& r) {
-      if (r.kind != Kind::boolean) return wrong_type("a boolean", r);
-      bool_field(field_) = v;
-      return true;
+    return scalar("a boolean", [&](auto member) {
+      using T = member_type_t<decltype(member)>;
+      if constexpr (std::is_same_v<T, bool>) return store(member, v);
+      else return wrong_type<T>("a boolean");
     });
   }
 
+  // The lexer calls this only for a leading minus; "-0" is the one such
+  // value an unsigned field takes.
   bool number_integer(number_integer_t v) override {
-    // Only a leading minus makes the lexer call this: "-0" is the one
-    // value an unsigned field may take.
-    return scalar("an integer", [&](const FieldRule& r) {
-      if (r.kind == Kind::f64) return set_double(static_cast<double>(v));
-      if (r.kind == Kind::u64 || r.kind == Kind::u8 || r.kind == Kind::u32) {
-        if (v < 0) return fail_with("invalid value: " + std::to_string(v) + ", expected " + kind_name(r.kind) + " for `" + r.name + "`");
-        return set_unsigned(0);
-      }
-      return wrong_type("an integer", r);
+    if (v == 0) return number_unsigned(0);
+    return scalar("an integer", [&](auto member) {
+      using T = member_type_t<decltype(member)>;
+      if constexpr (std::is_same_v<T, double>) return store(member, static_cast<double>(v));
+      else if constexpr (is_unsigned_field<T>) return out_of_range<T>(std::to_string(v));
+      else return wrong_type<T>("an integer");
     });
   }
 
   bool number_unsigned(number_unsigned_t v) override {
-    return scalar("an integer", [&](const FieldRule& r) {
-      if (r.kind == Kind::f64) return set_double(static_cast<double>(v));
-      if (r.kind == Kind::u64 || r.kind == Kind::u8 || r.kind == Kind::u32) return set_unsigned(v);
-      return wrong_type("an integer", r);
+    return scalar("an integer", [&](auto member) {
+      using T = member_type_t<decltype(member)>;
+      if constexpr (std::is_same_v<T, double>) {
+        return store(member, static_cast<double>(v));
+      } else if constexpr (is_unsigned_field<T>) {
+        if (v > std::numeric_limits<T>::max()) return out_of_range<T>(std::to_string(v));
+        return store(member, static_cast<T>(v));
+      } else {
+        return wrong_type<T>("an integer");
+      }
     });
   }
 
+  // Integers past 64 bits arrive here too, and are refused for the
+  // unsigned fields.
   bool number_float(number_float_t v, const string_t&) override {
-    return scalar("a floating-point number", [&](const FieldRule& r) {
-      if (r.kind == Kind::f64) return set_double(v);
-      return wrong_type("a floating-point number", r);
+    return scalar("a floating-point number", [&](auto member) {
+      using T = member_type_t<decltype(member)>;
+      if constexpr (std::is_same_v<T, double>) {
+        if (!std::isfinite(v)) return out_of_range<T>("a number");
+        return store(member, v);
+      } else {
+        return wrong_type<T>("a floating-point number");
+      }
     });
   }
 
   bool string(string_t& v) override {
-    if (in_recent_) {
-      if (depth_ == 2) data.recent_files.push_back(std::move(v));
+    if (in_list_ && depth_ == 2) {
+      data.recent_files.push_back(std::move(v));
       return true;
     }
-    return scalar("a string", [&](const FieldRule& r) {
-      if (r.kind != Kind::text) return wrong_type("a string", r);
-      text_field(field_) = std::move(v);
-      return true;
+    return scalar("a string", [&](auto member) {
+      using T = member_type_t<decltype(member)>;
+      if constexpr (std::is_same_v<T, std::string>) return store(member, std::move(v));
+      else return wrong_type<T>("a string");
     });
   }
 
   bool binary(binary_t&) override { return fail_with("unexpected binary value"); }
 
   bool start_object(std::size_t) override {
-    if (depth_ == 1 && field_ >= 0) return wrong_type("a map", kFields[field_]);
-    if (in_recent_ && depth_ == 2) return fail_with("invalid type: a map, expected a string in `recent_files`");
+    if (in_list_ && depth_ == 2) return fail_with("invalid type: a map, expected a string in `recent_files`");
+    if (depth_ == 1 && field_) return wrong_type_here("a map");
     return enter();
   }
 
   bool key(string_t& k) override {
     if (depth_ != 1) return true;
     if (!keys_.insert(k).second) return fail_with("duplicate field `" + tidy_reason(k) + "`");
-    field_ = -1;
-    for (size_t i = 0; i < kFields.size(); ++i)
-      if (k == kFields[i].name) field_ = static_cast<int>(i);
-    if (field_ >= 0) seen_[field_] = true;
+    field_ = nullptr;
+    for (const Field& f : kFields)
+      if (k == f.name) field_ = &f;
     return true;
   }
 
   bool end_object() override {
-    --depth_;
-    if (depth_ == 0) return finish();
-    if (depth_ == 1) field_ = -1;
+    if (--depth_ == 0) return finish();
     return true;
   }
 
   bool start_array(std::size_t) override {
     if (depth_ == 0) return fail_with("invalid type: a sequence, expected an object");
-    if (depth_ == 1 && field_ >= 0) {
-      if (kFields[field_].kind != Kind::list) return wrong_type("a sequence", kFields[field_]);
-      in_recent_ = true;
-      data.recent_files.clear();
-    } else if (in_recent_ && depth_ == 2) {
-      return fail_with("invalid type: a sequence, expected a string in `recent_files`");
+    if (in_list_ && depth_ == 2) return fail_with("invalid type: a sequence, expected a string in `recent_files`");
+    if (depth_ == 1 && field_) {
+      if (!std::holds_alternative<Member<std::vector<std::string>>>(field_->member)) return wrong_type_here("a sequence");
+      in_list_ = true;
+      field_ = nullptr;
     }
     return enter();
   }
 
   bool end_array() override {
-    --depth_;
-    if (depth_ == 1) {
-      in_recent_ = false;
-      field_ = -1;
-    }
+    if (--depth_ == 1) in_list_ = false;
     return true;
   }
 
@@ -336,9 +296,8 @@ class StateReader : public nlohmann::json_sax<nlohmann::json> {
 
  private:
   size_t depth_ = 0;
-  int field_ = -1;  // the known key whose value comes next at depth 1
-  bool in_recent_ = false;
-  std::array<bool, kFields.size()> seen_{};
+  const Field* field_ = nullptr;  // the known key whose value comes next, at depth 1
+  bool in_list_ = false;          // inside the `recent_files` list
   std::set<std::string> keys_;
 
   bool fail_with(std::string reason) {
@@ -346,8 +305,24 @@ class StateReader : public nlohmann::json_sax<nlohmann::json> {
     return false;
   }
 
-  bool wrong_type(const std::string& got, const FieldRule& r) {
-    return fail_with("invalid type: " + got + ", expected " + kind_name(r.kind) + " for `" + r.name + "`");
+  template <class M, class V>
+  bool store(M member, V&& value) {
+    data.*member = std::forward<V>(value);
+    return true;
+  }
+
+  template <class T>
+  bool wrong_type(const char* got) {
+    return fail_with(std::string("invalid type: ") + got + ", expected " + type_name<T>() + " for `" + field_->name + "`");
+  }
+
+  bool wrong_type_here(const char* got) {
+    return std::visit([&](auto member) { return wrong_type<member_type_t<decltype(member)>>(got); }, field_->member);
+  }
+
+  template <class T>
+  bool out_of_range(const std::string& value) {
+    return fail_with("invalid value: " + value + ", out of range for " + type_name<T>() + " `" + field_->name + "`");
   }
 
   bool enter() {
@@ -355,67 +330,45 @@ class StateReader : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
 
-  // A scalar at the top level is no state file; inside an unknown key's
-  // value it is skipped; at depth 1 under a known key it is stored.
-  template <class Store>
-  bool scalar(const char* what, Store store) {
+  // A scalar at the top level is no state file, and one inside the list must
+  // be a path; inside an unknown key's value it is skipped; at depth 1 under
+  // a known key `check_and_store` takes it.
+  template <class CheckAndStore>
+  bool scalar(const char* what, CheckAndStore check_and_store) {
     if (depth_ == 0) return fail_with(std::string("invalid type: ") + what + ", expected an object");
-    if (in_recent_ && depth_ == 2) return fail_with(std::string("invalid type: ") + what + ", expected a string in `recent_files`");
-    if (depth_ != 1 || field_ < 0) return true;
-    bool ok = store(kFields[field_]);
-    field_ = -1;
+    if (in_list_ && depth_ == 2)
+      return fail_with(std::string("invalid type: ") + what + ", expected a string in `recent_files`");
+    if (depth_ != 1 || !field_) return true;
+    bool ok = std::visit(check_and_store, field_->member);
+    field_ = nullptr;
     return ok;
   }
 
-  bool set_unsigned(uint64_t v) {
-    const FieldRule& r = kFields[field_];
-    if (v > max_of(r.kind))
-      return fail_with("invalid value: " + std::to_string(v) + ", expected " + kind_name(r.kind) + " for `" + r.name + "`");
-    switch (field_) {
-      case 0: data.current_section = v; break;
-      case 1: data.current_task = v; break;
-      case 4: data.monitor_index = v; break;
-      case 7: data.opacity = static_cast<uint8_t>(v); break;
-      case 13: data.banner_width_pct = static_cast<uint32_t>(v); break;
-    }
-    return true;
-  }
-
-  bool set_double(double v) {
-    if (!std::isfinite(v)) return fail_with(std::string("number out of range for `") + kFields[field_].name + "`");
-    (field_ == 9 ? data.autohide_delay : data.autoscroll_value) = v;
-    return true;
-  }
-
-  bool& bool_field(int f) {
-    switch (f) {
-      case 3: return data.auto_hide;
-      case 5: return data.expanded;
-      case 6: return data.pinned;
-      default: return data.show_counter;
-    }
-  }
-
-  std::string& text_field(int f) {
-    switch (f) {
-      case 2: return data.theme;
-      case 11: return data.autoscroll_unit;
-      case 12: return data.banner_position;
-      case 14: return data.font_size;
-      case 15: return data.shortcut_next_task;
-      default: return data.edit_task_mode;
-    }
-  }
-
-  // Absent optional keys keep their missing-key defaults, which `parse_state_json` set up front.
+  // Absent optional keys keep the missing-key defaults that
+  // `parse_state_json` put in place before reading.
   bool finish() {
-    for (size_t i = 0; i < kFields.size(); ++i)
-      if (kFields[i].required && !seen_[i]) return fail_with(std::string("missing field `") + kFields[i].name + "`");
+    for (const Field& f : kFields)
+      if (f.required && !keys_.contains(f.name)) return fail_with(std::string("missing field `") + f.name + "`");
     return true;
   }
 };
 
 }  // namespace
+
+std::string to_valid_utf8(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = utf8_sequence_length(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      n = 1;
+    } else {
+      out.append(s.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
+}
 
 std::string default_autoscroll_unit() { return "s"; }
 std::string default_position() { return "top-center"; }

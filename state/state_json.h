@@ -18,6 +18,11 @@ std::string default_font_size();
 std::string default_shortcut_next();
 std::string default_edit_mode();
 
+// `text` with every byte that is not part of well-formed UTF-8 replaced by
+// U+FFFD. JSON cannot carry such bytes, so a text stored in the record is
+// mended on the way in and memory, replies and the file agree.
+std::string to_valid_utf8(std::string_view text);
+
 // Compact, keys in declared order; the reply of every state command.
 // Never fails: bytes that are not UTF-8 become U+FFFD.
 std::string state_to_json(const AppStateData& data);

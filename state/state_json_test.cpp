@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace velto {
 namespace {
@@ -104,7 +105,7 @@ TEST(StateJson, PrettyFormRefusesWhatCouldNotBeReadBack) {
 
 struct BrokenCase {
   const char* name;
-  std::string text;
+  std::function<std::string()> text;  // built when the case runs, not when the binary starts
   const char* reason_part;  // a piece of the reason that names the fault
 };
 
@@ -138,47 +139,47 @@ std::string nested(const std::string& open, const std::string& close, int depth)
 
 std::vector<BrokenCase> broken_cases() {
   const std::string valid = state_with("", nullptr);
-  const std::string deep = nested("[", "]", 100000);
+  const auto fixed = [](std::string text) { return [text] { return text; }; };
   return {
-      {"empty", "", "parse error"},
-      {"only_blanks", " \n ", "parse error"},
-      {"top_level_array", "[]", "expected an object"},
-      {"top_level_number", "7", "expected an object"},
-      {"missing_theme", state_with("theme", nullptr), "missing field `theme`"},
-      {"missing_current_section", state_with("current_section", nullptr), "missing field `current_section`"},
-      {"missing_autohide_delay", state_with("autohide_delay", nullptr), "missing field `autohide_delay`"},
-      {"duplicate_known_key", valid.substr(0, valid.size() - 1) + ", \"theme\": \"dark\"}", "duplicate field `theme`"},
-      {"duplicate_unknown_key", state_with("x", "1").insert(1, "\"x\": 2, "), "duplicate field `x`"},
-      {"opacity_256", state_with("opacity", "256"), "expected u8"},
-      {"opacity_300", state_with("opacity", "300"), "expected u8"},
-      {"negative_task", state_with("current_task", "-1"), "-1"},
-      {"fraction_for_u64", state_with("monitor_index", "3.5"), "expected u64"},
-      {"exponent_for_u64", state_with("monitor_index", "1e2"), "expected u64"},
-      {"width_past_u32", state_with("banner_width_pct", "4294967296"), "expected u32"},
-      {"integer_past_u64", state_with("current_section", "18446744073709551616"), "expected u64"},
-      {"huge_integer", state_with("banner_width_pct", "123456789012345678901234567890"), "expected u32"},
-      {"text_for_number", state_with("banner_width_pct", "\"35\""), "expected u32"},
-      {"null_for_float", state_with("autoscroll_value", "null"), "expected f64"},
-      {"float_overflow", state_with("autoscroll_value", "1e400"), "1e400"},
-      {"nan_word", state_with("autoscroll_value", "NaN"), "parse error"},
-      {"number_for_bool", state_with("pinned", "0"), "expected a boolean"},
-      {"number_for_text", state_with("font_size", "2"), "expected a string"},
-      {"object_for_text", state_with("theme", "{}"), "expected a string"},
-      {"recent_not_list", state_with("recent_files", "\"a\""), "expected a sequence"},
-      {"recent_with_number", state_with("recent_files", "[\"a\", 1]"), "recent_files"},
-      {"recent_with_null", state_with("recent_files", "null"), "expected a sequence"},
-      {"recent_nested", state_with("recent_files", "[[\"a\"]]"), "recent_files"},
-      {"trailing_garbage", valid + "x", "end of input"},
-      {"second_object", valid + "{}", "end of input"},
-      {"truncated", valid.substr(0, 60), "parse error"},
-      {"invalid_utf8_in_string", state_with("font_size", "\"m\xff\""), "UTF-8"},
-      {"invalid_utf8_outside", valid + "\xc3", "parse error"},
-      {"comment", "// hi\n" + valid, "parse error"},
-      {"deep_arrays", deep, "expected an object"},
-      {"deep_under_unknown_key", state_with("x", deep.c_str()), "nesting deeper"},
-      {"deep_objects", state_with("x", nested("{\"a\":", "}", 50000).c_str()), "nesting deeper"},
-      {"ten_mb_garbage", std::string(10 << 20, '\x9c'), "parse error"},
-      {"ten_mb_open_string", "{\"x\": \"" + std::string(10 << 20, 'a'), "parse error"},
+      {"empty", fixed(""), "parse error"},
+      {"only_blanks", fixed(" \n "), "parse error"},
+      {"top_level_array", fixed("[]"), "expected an object"},
+      {"top_level_number", fixed("7"), "expected an object"},
+      {"missing_theme", fixed(state_with("theme", nullptr)), "missing field `theme`"},
+      {"missing_current_section", fixed(state_with("current_section", nullptr)), "missing field `current_section`"},
+      {"missing_autohide_delay", fixed(state_with("autohide_delay", nullptr)), "missing field `autohide_delay`"},
+      {"duplicate_known_key", fixed(valid.substr(0, valid.size() - 1) + ", \"theme\": \"dark\"}"), "duplicate field `theme`"},
+      {"duplicate_unknown_key", fixed(state_with("x", "1").insert(1, "\"x\": 2, ")), "duplicate field `x`"},
+      {"opacity_256", fixed(state_with("opacity", "256")), "out of range for u8"},
+      {"opacity_300", fixed(state_with("opacity", "300")), "out of range for u8"},
+      {"negative_task", fixed(state_with("current_task", "-1")), "-1"},
+      {"fraction_for_u64", fixed(state_with("monitor_index", "3.5")), "expected u64"},
+      {"exponent_for_u64", fixed(state_with("monitor_index", "1e2")), "expected u64"},
+      {"width_past_u32", fixed(state_with("banner_width_pct", "4294967296")), "out of range for u32"},
+      {"integer_past_u64", fixed(state_with("current_section", "18446744073709551616")), "expected u64"},
+      {"huge_integer", fixed(state_with("banner_width_pct", "123456789012345678901234567890")), "expected u32"},
+      {"text_for_number", fixed(state_with("banner_width_pct", "\"35\"")), "expected u32"},
+      {"null_for_float", fixed(state_with("autoscroll_value", "null")), "expected f64"},
+      {"float_overflow", fixed(state_with("autoscroll_value", "1e400")), "1e400"},
+      {"nan_word", fixed(state_with("autoscroll_value", "NaN")), "parse error"},
+      {"number_for_bool", fixed(state_with("pinned", "0")), "expected a boolean"},
+      {"number_for_text", fixed(state_with("font_size", "2")), "expected a string"},
+      {"object_for_text", fixed(state_with("theme", "{}")), "expected a string"},
+      {"recent_not_list", fixed(state_with("recent_files", "\"a\"")), "expected a sequence"},
+      {"recent_with_number", fixed(state_with("recent_files", "[\"a\", 1]")), "recent_files"},
+      {"recent_with_null", fixed(state_with("recent_files", "null")), "expected a sequence"},
+      {"recent_nested", fixed(state_with("recent_files", "[[\"a\"]]")), "recent_files"},
+      {"trailing_garbage", fixed(valid + "x"), "end of input"},
+      {"second_object", fixed(valid + "{}"), "end of input"},
+      {"truncated", fixed(valid.substr(0, 60)), "parse error"},
+      {"invalid_utf8_in_string", fixed(state_with("font_size", "\"m\xff\"")), "UTF-8"},
+      {"invalid_utf8_outside", fixed(valid + "\xc3"), "parse error"},
+      {"comment", fixed("// hi\n" + valid), "parse error"},
+      {"deep_arrays", [] { return nested("[", "]", 100000); }, "expected an object"},
+      {"deep_under_unknown_key", [] { return state_with("x", nested("[", "]", 100000).c_str()); }, "nesting deeper"},
+      {"deep_objects", [] { return state_with("x", nested("{\"a\":", "}", 50000).c_str()); }, "nesting deeper"},
+      {"ten_mb_garbage", [] { return std::string(10 << 20, '\x9c'); }, "parse error"},
+      {"ten_mb_open_string", [] { return "{\"x\": \"" + std::string(10 << 20, 'a'); }, "parse error"},
   };
 }
 
@@ -216,10 +217,12 @@ TEST(StateJson, KeysInAnyOrderAndUnknownKeysIgnored) {
   EXPECT_EQ(d->banner_width_pct, 4294967295u);
 }
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class BrokenStateJson : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenStateJson, IsUnusableWithAShortOneLineReason) {
-  auto d = parse_state_json(GetParam().text);
+  auto d = parse_state_json(GetParam().text());
   ASSERT_FALSE(d);
   EXPECT_NE(d.error().find(GetParam().reason_part), std::string::npos) << d.error();
   EXPECT_EQ(d.error().find('\n'), std::string::npos) << d.error();

@@ -437,6 +437,24 @@ TEST_F(HeadlessTest, WatcherReportsARenameOverSaveButNotARemoval) {
   EXPECT_EQ(host.events_within(kQuiet), 0);
 }
 
+// A task file kept as a link to a file elsewhere: the kernel reports changes
+// of the target only in the target's folder, so both are watched.
+TEST_F(HeadlessTest, WatcherFollowsALinkedTaskFile) {
+  Headless host(options());
+  fs::create_directories(root_ / "elsewhere");
+  const fs::path target = root_ / "elsewhere" / "real.txt";
+  write_file(target, kFile);
+  fs::create_symlink(target, file("linked.txt"));
+  ASSERT_EQ(host.call("cmd_start_watcher", {{"filePath", file("linked.txt").string()}})["ok"], nullptr);
+
+  write_file(target, kFile + "[ ] edited elsewhere\n");
+  EXPECT_EQ(host.events_within(kQuiet), 1);
+  // The app's own edits replace the target through the link.
+  host.call("cmd_toggle_task", {{"filePath", file("linked.txt").string()}, {"lineNumber", 1}});
+  EXPECT_EQ(host.events_within(kQuiet), 1);
+  EXPECT_TRUE(fs::is_symlink(file("linked.txt")));
+}
+
 TEST_F(HeadlessTest, WatchingAMissingPathFailsAndStopsTheOldWatcher) {
   Headless host(options());
   const fs::path path = file("t.txt");
