@@ -16,6 +16,7 @@
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
+#include "host/gtk/system_theme.h"
 #include "host/gtk/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
@@ -73,9 +74,17 @@ AppConfig assemble_on_config_thread() {
 
 // ---- the application menu -------------------------------------------------------
 
+// The page sees every key before the window's shortcuts do: while it
+// records a new global shortcut it takes Ctrl+Q as keys, not as Quit. A key
+// the page leaves alone comes back from WebKit and reaches the shortcuts.
+gboolean page_first(GtkWidget* window, GdkEventKey* event, gpointer) {
+  return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+}
+
 // The banner has no menu bar; Ctrl+Q is GTK's standard Quit. Closing the
 // window ends the main loop.
 void add_quit_accelerator(GtkWindow* window) {
+  g_signal_connect(window, "key-press-event", G_CALLBACK(page_first), nullptr);
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   GClosure* quit = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer window) {
                                     gtk_window_close(GTK_WINDOW(window));
@@ -97,6 +106,7 @@ int run_application() {
   g_set_application_name(std::string(app_config::kProductName).c_str());
   if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the X11 display", 1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
+  follow_desktop_color_scheme();
 
   const AppConfig config = assemble_on_config_thread();
 

@@ -87,10 +87,8 @@ WebKitWebView* create_web_view(WebKitUserContentManager* content) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  // A strip of text and a few CSS transitions draw quickly on the CPU.
-  // Without GPU compositing neither process loads the GL stack (tens of MB
-  // each, and a software rasteriser where there is no GPU).
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // GPU compositing stays on: without it WebKitGTK 2.50 paints changes over
+  // the old pixels of a transparent view, leaving ghosts of replaced text.
   const std::string csp(kContentSecurityPolicy);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                             "web-context", context,

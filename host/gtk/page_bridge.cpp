@@ -48,21 +48,30 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
 EventSink page_event_sink(WebKitWebView* view) {
   return [view](const char* event) {
     struct Delivery {
-      WebKitWebView* view;
+      GWeakRef view;  // the window may be gone by the time the main loop runs this
       std::string script;
     };
     // The name goes in as a JSON string, so no event name can become script.
     auto* delivery = new Delivery{
-        view, "window.__veltoHostEvent && window.__veltoHostEvent(" + nlohmann::json(event).dump() + ", null)"};
+        {}, "window.__veltoHostEvent && window.__veltoHostEvent(" + nlohmann::json(event).dump() + ", null)"};
+    g_weak_ref_init(&delivery->view, view);
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-          const auto* d = static_cast<Delivery*>(data);
-          webkit_web_view_evaluate_javascript(d->view, d->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr);
+          auto* d = static_cast<Delivery*>(data);
+          if (gpointer target = g_weak_ref_get(&d->view)) {
+            webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(target), d->script.c_str(), -1, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+            g_object_unref(target);
+          }
           return G_SOURCE_REMOVE;
         },
-        delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+        delivery,
+        [](gpointer data) {
+          auto* d = static_cast<Delivery*>(data);
+          g_weak_ref_clear(&d->view);
+          delete d;
+        });
   };
 }
 

@@ -92,7 +92,7 @@ banner_geometry() {
   local id
   id=$(banner_window)
   [ -n "$id" ] || return 1
-  xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                             /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w, h, x, y}'
 }
 
