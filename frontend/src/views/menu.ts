@@ -177,8 +177,3 @@ function installGlobalHandlers(ctrl: Controller): void {
     if (!byId('context-menu').contains(e.relatedTarget as Node | null)) hideSubmenu();
   });
 }
-
-/** Test seam: forget the page-wide handlers (each test builds a fresh page). */
-export function resetMenusForTest(): void {
-  globalHandlersInstalled = false;
-}

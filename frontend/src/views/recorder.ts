@@ -23,7 +23,7 @@ export function acceleratorFor(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKe
 }
 
 /** The accelerator parts of a key press: modifiers in a fixed order, then the key. */
-export function combinationParts(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey'>): string[] {
+function combinationParts(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey'>): string[] {
   const parts: string[] = [];
   if (e.ctrlKey) parts.push('Ctrl');
   if (e.altKey) parts.push('Alt');
@@ -33,15 +33,11 @@ export function combinationParts(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'alt
   return parts;
 }
 
-export interface Recorder {
-  readonly recording: boolean;
-}
-
 /**
  * Wires the field and its Record/Cancel button. `onAccept` gets the
  * accelerator once a full one comes in.
  */
-export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept: (accelerator: string) => void): Recorder {
+export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept: (accelerator: string) => void): void {
   let recording = false;
   let previousText = '';
 
@@ -86,9 +82,4 @@ export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept:
   }
 
   button.addEventListener('click', () => (recording ? cancel() : start()));
-  return {
-    get recording() {
-      return recording;
-    },
-  };
 }
