@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# First start with an empty data directory: the starter file is seeded, the
-# banner appears fitted to the top edge, undecorated and kept above, paints
-# its strip and leaves the rest of the window see-through; Ctrl+Q quits.
+# First start without a task file: the starter file is seeded and shown, the
+# old default shortcut is migrated, the banner appears fitted to the top
+# edge, undecorated and kept above, paints its strip and leaves the rest of
+# the window see-through; Ctrl+Q quits.
 source "$(dirname "$0")/lib.sh"
 
+write_state "" "Ctrl+Alt+Shift+N"
 start_x
 start_velto
 wait_for 20 banner_fitted || fail "banner not fitted to the top edge: $(banner_geometry || echo unmapped)"
 
 [ -f "$data_dir/tasks.txt" ] || fail "starter tasks.txt not seeded"
 cmp -s "$data_dir/tasks.txt" "$build/bin/resources/tasks.txt" || fail "seeded tasks.txt differs from the resource"
-grep -q '"shortcut_next_task": "Cmd+Alt+Shift+N"' "$data_dir/state.json" || fail "state.json not written with the migrated shortcut"
+grep -q '"shortcut_next_task": "Cmd+Alt+Shift+N"' "$data_dir/state.json" || fail "shortcut in state.json not migrated"
 
 id=$(banner_window)
 props=$(xprop -id "$id")
