@@ -82,10 +82,10 @@ stop_velto() {
   velto_pid=""
 }
 
-# The banner window's id, once mapped (WM_CLASS "velto", title "Velto").
-banner_window() {
-  xwininfo -root -tree 2>/dev/null | awk '/"Velto": \("velto" "Velto"\)/ { print $1; exit }'
-}
+# The ids of the mapped windows of class "velto" (GTK's hidden client
+# leader window has the same class and title, but is never mapped).
+banner_windows() { xdotool search --onlyvisible --classname '^velto$' 2>/dev/null || true; }
+banner_window() { banner_windows | head -n 1; }
 
 # "W H X Y" of the banner window.
 banner_geometry() {
