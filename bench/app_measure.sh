@@ -27,7 +27,7 @@ for i in $(seq "$runs"); do
   write_state "$tasks"
   t0=$(date +%s%N)
   start_velto
-  timeout 30 bash -c "$(declare -f banner_fitted banner_geometry banner_window poll_fitted); screen_w=$screen_w; poll_fitted"
+  timeout 30 bash -c "$(declare -f banner_fitted banner_geometry banner_window banner_windows poll_fitted); screen_w=$screen_w; poll_fitted"
   t1=$(date +%s%N)
   times+=($(((t1 - t0) / 1000000)))
   stop_velto

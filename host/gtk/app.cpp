@@ -1,7 +1,10 @@
 #include "host/gtk/app.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "host/gtk/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
+#include "state/state_file.h"
 
 namespace velto {
 namespace {
@@ -72,6 +76,20 @@ AppConfig assemble_on_config_thread() {
   return std::move(**job.result);
 }
 
+// ---- one banner per user ----------------------------------------------------
+
+// A second start would stack a second banner on the first and race it for
+// state.json. The lock lives in the data directory (what it protects) and is
+// held, by the open descriptor, until the process ends.
+bool another_banner_running() {
+  Result<std::filesystem::path> data_dir = resolve_data_dir();
+  if (!data_dir) return false;  // the set-up step reports it
+  const std::string lock = (*data_dir / "velto.lock").string();
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 // ---- the application menu -------------------------------------------------------
 
 // The page sees every key before the window's shortcuts do: while it
@@ -109,6 +127,10 @@ int run_application() {
   follow_desktop_color_scheme();
 
   const AppConfig config = assemble_on_config_thread();
+  if (another_banner_running()) {
+    std::fprintf(stderr, "velto: Velto is already running\n");
+    return 0;
+  }
 
   // The window, with the page starting to load while the set-up step runs.
   const BannerWindow banner = create_banner_window(config.window, config.page_files);

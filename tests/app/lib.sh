@@ -82,10 +82,10 @@ stop_velto() {
   velto_pid=""
 }
 
-# The banner window's id, once mapped (WM_CLASS "velto", title "Velto").
-banner_window() {
-  xwininfo -root -tree 2>/dev/null | awk '/"Velto": \("velto" "Velto"\)/ { print $1; exit }'
-}
+# The ids of the mapped windows of class "velto" (GTK's hidden client
+# leader window has the same class and title, but is never mapped).
+banner_windows() { xdotool search --onlyvisible --classname '^velto$' 2>/dev/null || true; }
+banner_window() { banner_windows | head -n 1; }
 
 # "W H X Y" of the banner window.
 banner_geometry() {
@@ -109,7 +109,8 @@ screenshot() { import -window root "$1"; }
 # Number of pixels that differ between two images of the same size.
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# Waits until two screenshots of the region taken 200 ms apart are equal.
+# Waits until the page has painted the region (more than one colour in it)
+# and two screenshots of it taken 200 ms apart are equal.
 wait_for_still_region() {
   local region=$1 out=$2
   local deadline=$((SECONDS + 10))
@@ -119,7 +120,8 @@ wait_for_still_region() {
     screenshot "$work/still-b.png"
     convert "$work/still-a.png" -crop "$region" +repage "$work/still-a-region.png"
     convert "$work/still-b.png" -crop "$region" +repage "$work/still-b-region.png"
-    if [ "$(pixels_differing "$work/still-a-region.png" "$work/still-b-region.png")" = 0 ]; then
+    if [ "$(pixels_differing "$work/still-a-region.png" "$work/still-b-region.png")" = 0 ] &&
+      (($(identify -format %k "$work/still-b-region.png") > 1)); then
       mv "$work/still-b-region.png" "$out"
       return 0
     fi
@@ -128,8 +130,12 @@ wait_for_still_region() {
   return 1
 }
 
-# A state file with every setting at its default and `$1` as the one recent file.
+# A state file with the banner pinned (auto-hide would fade it between the
+# checks), `$1` as the one recent file (none when empty) and the shortcut
+# `$2` (default Cmd+Alt+Shift+N).
 write_state() {
+  local recent="[]"
+  [ -n "$1" ] && recent="[\"$1\"]"
   mkdir -p "$data_dir"
   cat >"$data_dir/state.json" <<JSON
 {
@@ -148,9 +154,9 @@ write_state() {
   "banner_position": "top-center",
   "banner_width_pct": 35,
   "font_size": "md",
-  "shortcut_next_task": "Cmd+Alt+Shift+N",
+  "shortcut_next_task": "${2:-Cmd+Alt+Shift+N}",
   "edit_task_mode": "preserve",
-  "recent_files": ["$1"]
+  "recent_files": $recent
 }
 JSON
 }

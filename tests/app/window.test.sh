@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# First start with an empty data directory: the starter file is seeded, the
-# banner appears fitted to the top edge, undecorated and kept above, paints
-# its strip and leaves the rest of the window see-through; Ctrl+Q quits.
+# First start without a task file: the starter file is seeded and shown, the
+# old default shortcut is migrated, the banner appears fitted to the top
+# edge, undecorated and kept above, paints its strip and leaves the rest of
+# the window see-through; a second start leaves it alone; Ctrl+Q quits.
 source "$(dirname "$0")/lib.sh"
 
+write_state "" "Ctrl+Alt+Shift+N"
 start_x
 start_velto
 wait_for 20 banner_fitted || fail "banner not fitted to the top edge: $(banner_geometry || echo unmapped)"
 
 [ -f "$data_dir/tasks.txt" ] || fail "starter tasks.txt not seeded"
 cmp -s "$data_dir/tasks.txt" "$build/bin/resources/tasks.txt" || fail "seeded tasks.txt differs from the resource"
-grep -q '"shortcut_next_task": "Cmd+Alt+Shift+N"' "$data_dir/state.json" || fail "state.json not written with the migrated shortcut"
+grep -q '"shortcut_next_task": "Cmd+Alt+Shift+N"' "$data_dir/state.json" || fail "shortcut in state.json not migrated"
 
 id=$(banner_window)
 props=$(xprop -id "$id")
@@ -35,6 +37,11 @@ echo "banner ${w}x${h}+${x}+${y}: $painted of $total pixels painted"
 # The corners of the window are outside the banner's rounded strip.
 corner=$(convert "$work/banner.png" -format "%[pixel:p{0,$((h - 1))}]" info:)
 [ "$corner" = "$background" ] || fail "bottom-left corner shows $corner, not the desktop's $background"
+
+# A second start leaves the running banner alone and ends at once.
+"$velto_bin" >"$work/second.log" 2>&1 || fail "second start failed: $(cat "$work/second.log")"
+grep -q "already running" "$work/second.log" || fail "second start did not say the banner runs: $(cat "$work/second.log")"
+(($(banner_windows | wc -l) == 1)) || fail "more than one banner window: $(banner_windows)"
 
 # Ctrl+Q is the application's Quit.
 xdotool windowfocus --sync "$id"
