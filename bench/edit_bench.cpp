@@ -18,6 +18,7 @@
 #include <map>
 
 #include "base/file_io.h"
+#include "bench/baseline.h"
 #include "bench/task_file_gen.h"
 #include "document/document.h"
 #include "document/lines.h"
@@ -58,13 +59,6 @@ const TaskFile& task_file(size_t lines) {
   return files.files.emplace(lines, file).first->second;
 }
 
-size_t read_and_split(const fs::path& path) {
-  velto::Result<std::string> text = velto::read_whole_file(path);
-  std::vector<velto::Line> lines = velto::split_lines(*text);
-  benchmark::DoNotOptimize(lines.data());
-  return lines.size();
-}
-
 // The whole command as the page sees it: the reply's JSON text included.
 size_t toggle_to_json(const TaskFile& file) {
   velto::Result<velto::TodoDocument> doc = velto::cmd_toggle_task({}, file.path.string(), file.box_line);
@@ -79,7 +73,7 @@ size_t toggle_to_json(const TaskFile& file) {
 
 void BM_ReadSplit(benchmark::State& state) {
   const TaskFile& file = task_file(state.range(0));
-  for (auto _ : state) read_and_split(file.path);
+  for (auto _ : state) velto::bench::read_and_split(file.path);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -90,7 +84,7 @@ void BM_ToggleTask(benchmark::State& state) {
   for (auto _ : state) {
     // The baseline runs in the same iteration, so both see the same machine.
     auto t0 = Clock::now();
-    read_and_split(file.path);
+    velto::bench::read_and_split(file.path);
     auto t1 = Clock::now();
     toggle_to_json(file);  // ticks, and unticks on the next iteration
     auto t2 = Clock::now();

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "base/file_io.h"
+#include "bench/baseline.h"
 #include "bench/task_file_gen.h"
 #include "document/document.h"
 #include "document/lines.h"
@@ -43,13 +44,6 @@ const fs::path& task_file(size_t lines) {
   return files.paths.emplace(lines, path).first->second;
 }
 
-size_t read_and_split(const fs::path& path) {
-  velto::Result<std::string> text = velto::read_whole_file(path);
-  std::vector<velto::Line> lines = velto::split_lines(*text);
-  benchmark::DoNotOptimize(lines.data());
-  return lines.size();
-}
-
 size_t read_and_parse_to_json(const fs::path& path) {
   velto::Result<std::string> text = velto::read_whole_file(path);
   std::string json = velto::document_to_json(velto::parse_result_to_document(velto::parse_task_file(*text)));
@@ -59,7 +53,7 @@ size_t read_and_parse_to_json(const fs::path& path) {
 
 void BM_ReadSplit(benchmark::State& state) {
   const fs::path& path = task_file(state.range(0));
-  for (auto _ : state) read_and_split(path);
+  for (auto _ : state) velto::bench::read_and_split(path);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -71,7 +65,7 @@ void BM_ReadParseToJson(benchmark::State& state) {
   for (auto _ : state) {
     // The baseline runs in the same iteration, so both see the same machine.
     auto t0 = Clock::now();
-    read_and_split(path);
+    velto::bench::read_and_split(path);
     auto t1 = Clock::now();
     json_bytes = read_and_parse_to_json(path);
     auto t2 = Clock::now();

@@ -1,13 +1,14 @@
 #include "host/command_args.h"
 
 namespace velto {
-namespace {
 
 Error invalid_arg(std::string_view key, std::string_view command, std::string_view reason) {
   std::string text = "invalid args '";
   text.append(key).append("' for command '").append(command).append("': ").append(reason);
   return fail(std::move(text));
 }
+
+namespace {
 
 // Only JSON integers count: a fraction, a negative number, or a number too
 // large for 64 bits (which the reader stores as floating point) is refused.

@@ -27,6 +27,9 @@ struct ArgSpec {
 
 using ArgValue = std::variant<std::string, uint64_t>;
 
+// The argument error of the bridge, for commands and shell services alike.
+Error invalid_arg(std::string_view key, std::string_view command, std::string_view reason);
+
 // Decodes `args` (a JSON object, or null for none) against `specs`, in order.
 // Every listed key is required; keys not listed are ignored. The first key
 // that is missing, null or of the wrong type fails the whole call with an

@@ -53,17 +53,19 @@ Result<std::string> reply_text(Result<std::string> value) {
   return nlohmann::json(*value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+}  // namespace
+
+nlohmann::ordered_json monitor_to_json(const MonitorInfo& m) {
+  return {{"name", m.name}, {"width", m.width}, {"height", m.height},
+          {"x", m.x},       {"y", m.y},         {"scale_factor", m.scale_factor}};
+}
+
+namespace {
+
 Result<std::string> reply(Result<std::vector<MonitorInfo>> monitors) {
   if (!monitors) return fail(monitors.error());
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const MonitorInfo& m : *monitors) {
-    list.push_back({{"name", m.name},
-                    {"width", m.width},
-                    {"height", m.height},
-                    {"x", m.x},
-                    {"y", m.y},
-                    {"scale_factor", m.scale_factor}});
-  }
+  for (const MonitorInfo& m : *monitors) list.push_back(monitor_to_json(m));
   return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

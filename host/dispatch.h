@@ -22,6 +22,9 @@ struct CommandContext {
   std::filesystem::path resource_dir;
 };
 
+// One display as the page reads it, keys in this order.
+nlohmann::ordered_json monitor_to_json(const MonitorInfo& m);
+
 bool is_table_command(std::string_view name);  // exact, case-sensitive
 
 // Decodes the arguments and runs one command of the table: its compact JSON

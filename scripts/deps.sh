@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
   nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr webkit2gtk-driver
+  xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
   nodejs npm chromium
   fonts-symbola
 )

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "host/command_args.h"
+#include "host/dispatch.h"
 #include "host/gtk/displays.h"
 #include "host/gtk/gtk_shell.h"
 
@@ -17,13 +19,8 @@ std::string dump(const Json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Json monitor_json(const MonitorInfo& m) {
-  return {{"name", m.name}, {"width", m.width}, {"height", m.height},
-          {"x", m.x},       {"y", m.y},         {"scale_factor", m.scale_factor}};
-}
-
 std::string invalid(std::string_view key, std::string_view service, std::string_view reason) {
-  return "invalid args '" + std::string(key) + "' for command '" + std::string(service) + "': " + std::string(reason);
+  return invalid_arg(key, service, reason).text;
 }
 
 // A whole number in the 32-bit range; `minimum` 1 for sizes.
@@ -196,12 +193,12 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
     auto monitors = list_monitors(window);
     if (!monitors) return reply->reject(monitors.error());
     Json list = Json::array();
-    for (const MonitorInfo& m : *monitors) list.push_back(monitor_json(m));
+    for (const MonitorInfo& m : *monitors) list.push_back(monitor_to_json(m));
     return reply->resolve(dump(list));
   }
   if (name == "shell:monitors.current") {
     const auto monitor = current_monitor(window);
-    return reply->resolve(monitor ? dump(monitor_json(*monitor)) : "null");
+    return reply->resolve(monitor ? dump(monitor_to_json(*monitor)) : "null");
   }
   if (name == "shell:dialog.open") return run_file_dialog(window, service, false, args, std::move(reply));
   if (name == "shell:dialog.save") return run_file_dialog(window, service, true, args, std::move(reply));

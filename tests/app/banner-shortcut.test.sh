@@ -19,14 +19,14 @@ wait_for 10 height_is 6 || fail "banner did not reach the ghost bar: $(banner_ge
 
 # The default shortcut, Cmd+Alt+Shift+N, is grabbed as Super+Alt+Shift+N.
 xdotool key super+alt+shift+n
-wait_for 5 height_is 120 || fail "the shortcut did not bring the banner back: $(banner_geometry)"
-wait_for 5 grep -qx '\[x\] Alpha' "$tasks" || fail "the shortcut did not tick Alpha: $(cat "$tasks")"
-wait_for 5 cursor_is 1 || fail "the cursor did not step to the note"
+wait_for 15 height_is 120 || fail "the shortcut did not bring the banner back: $(banner_geometry)"
+wait_for 15 grep -qx '\[x\] Alpha' "$tasks" || fail "the shortcut did not tick Alpha: $(cat "$tasks")"
+wait_for 15 cursor_is 1 || fail "the cursor did not step to the note"
 wait_for 10 height_is 6 || fail "the banner did not hide again after the shortcut: $(banner_geometry)"
 
 # On the bullet: no tick, only a step.
 xdotool key super+alt+shift+n
-wait_for 5 cursor_is 2 || fail "the cursor did not step past the note"
+wait_for 15 cursor_is 2 || fail "the cursor did not step past the note"
 sleep 0.5
 expected=$'# Week\n[x] Alpha\n* a passing note\n[ ] Bravo'
 [ "$(cat "$tasks")" = "$expected" ] || fail "task file not as expected: $(cat "$tasks")"

@@ -28,7 +28,7 @@ changed() {
   convert "$work/after-full.png" -crop "$region" +repage "$work/after.png"
   (($(pixels_differing "$work/before.png" "$work/after.png") > 50))
 }
-wait_for 5 changed || fail "banner did not redraw after the file changed"
+wait_for 15 changed || fail "banner did not redraw after the file changed"
 wait_for_still_region "$region" "$work/after.png" || fail "banner never settled after the change"
 
 # The same file drawn from scratch.

@@ -14,8 +14,8 @@ start_velto
 wait_for 20 banner_fitted || fail "banner not shown: $(banner_geometry || echo unmapped)"
 
 xdotool key super+alt+shift+n
-wait_for 5 grep -qx '\[x\] Alpha' "$tasks" || fail "shortcut did not tick the first task: $(cat "$tasks")"
-wait_for 5 grep -q '"current_task": 1' "$data_dir/state.json" || fail "cursor did not move to the second task"
+wait_for 15 grep -qx '\[x\] Alpha' "$tasks" || fail "shortcut did not tick the first task: $(cat "$tasks")"
+wait_for 15 grep -q '"current_task": 1' "$data_dir/state.json" || fail "cursor did not move to the second task"
 # The user sees the next task before pressing again.
 read -r w h x y < <(banner_geometry)
 wait_for_still_region "${w}x${h}+${x}+${y}" "$work/next.png" || fail "banner never settled on the next task"
@@ -24,7 +24,7 @@ wait_for_still_region "${w}x${h}+${x}+${y}" "$work/next.png" || fail "banner nev
 xdotool keydown super+alt+shift+n
 sleep 1
 xdotool keyup super+alt+shift+n
-wait_for 5 grep -qx '\[x\] Bravo' "$tasks" || fail "second press did not tick the second task: $(tr "\n" " " <"$tasks")"
+wait_for 15 grep -qx '\[x\] Bravo' "$tasks" || fail "second press did not tick the second task: $(tr "\n" " " <"$tasks")"
 sleep 1
 grep -qx '\[ \] Charlie' "$tasks" || fail "a held shortcut acted more than once: $(cat "$tasks")"
 

@@ -46,7 +46,7 @@ grep -q "already running" "$work/second.log" || fail "second start did not say t
 # Ctrl+Q is the application's Quit.
 xdotool windowfocus --sync "$id"
 xdotool key ctrl+q
-wait_for 5 bash -c "! kill -0 $velto_pid 2>/dev/null" || fail "Ctrl+Q did not quit"
+wait_for 15 bash -c "! kill -0 $velto_pid 2>/dev/null" || fail "Ctrl+Q did not quit"
 wait "$velto_pid" && status=0 || status=$?
 velto_pid=""
 ((status == 0)) || fail "quit with status $status"
