@@ -390,6 +390,36 @@ describe('actions', () => {
   });
 
   it.each([
+    ['at once', [0, 0]],
+    ['while the first one talks to the host', [0, 120]],
+    ['while the first one rolls', [0, 450]],
+    ['three in a row', [0, 60, 60]],
+  ])('global shortcut: presses %s tick one task each, in turn', async (_, gaps) => {
+    const d = doc(section('S', [task('One', 1), task('Two', 2), task('Three', 3), task('Four', 4)]));
+    const host = fakeHost({ state: state({ recent_files: ['/t.md'] }), document: d });
+    const { c, emit } = await freshPage(host);
+    await c.start();
+    // Every command takes a while, as it does when the host writes the file.
+    for (const cmd of ['cmd_toggle_task', 'cmd_navigate_task', 'cmd_get_state']) {
+      const answer = host.handlers[cmd];
+      host.on(cmd, (a) => new Promise((resolve) => setTimeout(() => resolve(answer(a)), 40)));
+    }
+    host.calls.length = 0;
+    for (const gap of gaps) {
+      await vi.advanceTimersByTimeAsync(gap);
+      emit('shortcut-next-task');
+    }
+    await vi.advanceTimersByTimeAsync(2000);
+    const toggled = host.calls.filter((x) => x.cmd === 'cmd_toggle_task').map((x) => x.args.lineNumber);
+    expect(toggled).toEqual([1, 2, 3, 4].slice(0, gaps.length));
+    // One press's calls never interleave with the next one's.
+    const onePress = ['cmd_toggle_task', 'cmd_get_state', 'cmd_navigate_task', 'cmd_get_state'];
+    expect(host.names('cmd_')).toEqual(gaps.flatMap(() => onePress));
+    expect(host.document.sections[0].tasks.map((t) => t.completed)).toEqual([1, 2, 3, 4].map((n) => n <= gaps.length));
+    expect(c.page.state!.current_task).toBe(gaps.length);
+  });
+
+  it.each([
     ['/notes/t.md', ['open_file_natively'], '/notes/t.md'],
     ['', ['cmd_get_tutorial_path', 'open_file_natively'], '/usr/share/velto/USER_GUIDE.md'],
     [null, ['cmd_get_tutorial_path', 'open_file_natively'], '/usr/share/velto/USER_GUIDE.md'],

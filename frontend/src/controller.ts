@@ -175,7 +175,19 @@ export function createController(): Controller {
 
   // ---- actions -------------------------------------------------------------
 
-  async function shortcutAction(): Promise<void> {
+  // Presses of the global shortcut run one after another. An action reads the
+  // current task from the copies, which name the old cursor until its own
+  // toggle and step have answered: a press run alongside it would toggle the
+  // task just ticked back open.
+  let shortcutQueue: Promise<void> = Promise.resolve();
+
+  function shortcutAction(): Promise<void> {
+    const run = shortcutQueue.then(runShortcut);
+    shortcutQueue = run.catch(logError);
+    return run;
+  }
+
+  async function runShortcut(): Promise<void> {
     if (page.filePath === null) return;
     const banner = byId('banner-view');
     if (banner?.classList.contains('banner-faded')) {

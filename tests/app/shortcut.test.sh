@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The global shortcut (the default, Cmd+Alt+Shift+N, grabbed as
 # Super+Alt+Shift+N) ticks the banner's task in the file and steps on; a held
-# shortcut counts once.
+# shortcut counts once; two quick presses tick two tasks.
 source "$(dirname "$0")/lib.sh"
 
 tasks=$HOME/notes/today.md
@@ -30,3 +30,13 @@ grep -qx '\[ \] Charlie' "$tasks" || fail "a held shortcut acted more than once:
 
 expected=$'# Today\n[x] Alpha\n[x] Bravo\n[ ] Charlie\n[ ] Delta'
 [ "$(cat "$tasks")" = "$expected" ] || fail "task file damaged: $(cat "$tasks")"
+
+# Two quick presses, the second while the first is still at work: each ticks
+# its own task; the second never reopens the one the first ticked.
+wait_for 5 grep -q '"current_task": 2' "$data_dir/state.json" || fail "cursor did not reach Charlie"
+read -r w h x y < <(banner_geometry)
+wait_for_still_region "${w}x${h}+${x}+${y}" "$work/charlie.png" || fail "banner never settled on Charlie"
+xdotool key --delay 0 super+alt+shift+n super+alt+shift+n
+wait_for 5 grep -qx '\[x\] Delta' "$tasks" || fail "second quick press did not tick Delta: $(tr "\n" " " <"$tasks")"
+expected=$'# Today\n[x] Alpha\n[x] Bravo\n[x] Charlie\n[x] Delta'
+[ "$(cat "$tasks")" = "$expected" ] || fail "quick presses ticked the wrong tasks: $(tr "\n" " " <"$tasks")"

@@ -3,7 +3,8 @@ import type { PageState } from '../controller-api';
 import { initialPageState } from '../page-state';
 import { doc, section, state, task } from '../testing/fake-host';
 import { drawBanner } from './banner-draw';
-import { defaultShortcutText, walkaroundSteps } from './walkaround';
+import { shortcutLabel } from './shortcut-name';
+import { walkaroundSteps } from './walkaround';
 
 const el = (id: string) => document.getElementById(id) as HTMLElement;
 
@@ -39,14 +40,38 @@ describe('walkaround', () => {
     for (const s of steps) expect(s.heading && s.text).toBeTruthy();
   });
 
+  const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15';
+  const LINUX = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15';
+  const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36';
   it.each([
-    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15', 'Cmd+Alt+Shift+N'],
-    ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15', 'Ctrl+Alt+Shift+N'],
-  ])('names the shortcut by the user agent %s', (ua, keys) => {
-    expect(defaultShortcutText(ua)).toBe(keys);
-    expect(walkaroundSteps(ua)[3].text).toBe(
+    // A Mac reads the default whatever is registered.
+    [MAC, 'Cmd+Alt+Shift+N', 'Cmd+Alt+Shift+N'],
+    [MAC, 'Ctrl+Alt+K', 'Cmd+Alt+Shift+N'],
+    [MAC, null, 'Cmd+Alt+Shift+N'],
+    // Elsewhere the registered one, with the Super key by its own name.
+    [LINUX, 'Cmd+Alt+Shift+N', 'Super+Alt+Shift+N'],
+    [LINUX, 'Ctrl+Meta+ArrowUp', 'Ctrl+Super+ArrowUp'],
+    [LINUX, 'Ctrl+Alt+K', 'Ctrl+Alt+K'],
+    [LINUX, null, 'Ctrl+Alt+Shift+N'],
+    [WINDOWS, 'Cmd+Alt+Shift+N', 'Super+Alt+Shift+N'],
+  ])('step 3 on %s with %s registered names %s', (ua, registered, keys) => {
+    const s = registered === null ? null : state({ shortcut_next_task: registered });
+    drawBanner(page({ walkaroundStep: 3, state: s }), ua);
+    expect(el('task-text').textContent).toBe(
       `Press ${keys} from any app to advance to the next task. Velto auto-restores from ghost mode, performs the action, and re-hides. You can record a custom shortcut in Settings.`,
     );
+  });
+
+  it.each([
+    ['Cmd+Alt+Shift+N', LINUX, 'Super+Alt+Shift+N'],
+    ['cmd+alt+shift+n', LINUX, 'Super+alt+shift+n'],
+    ['Command+Shift+M', LINUX, 'Super+Shift+M'],
+    ['Meta+Alt+Space', LINUX, 'Super+Alt+Space'],
+    ['Ctrl++', LINUX, 'Ctrl++'],
+    ['Cmd+Alt+Shift+N', MAC, 'Cmd+Alt+Shift+N'],
+    ['Meta+K', MAC, 'Meta+K'],
+  ])('labels %s on %s as %s', (accelerator, ua, label) => {
+    expect(shortcutLabel(accelerator, ua)).toBe(label);
   });
 
   it.each([

@@ -49,8 +49,8 @@ function drawProgress(fillPct: number, visible: boolean): void {
   el('progress-container').classList.toggle('progress-hidden', !visible);
 }
 
-function drawWalkaround(step: number, userAgent: string): void {
-  const { heading, text } = walkaroundSteps(userAgent)[step];
+function drawWalkaround(step: number, userAgent: string, shortcut: string | null): void {
+  const { heading, text } = walkaroundSteps(userAgent, shortcut)[step];
   el('current-heading').textContent = heading;
   el('task-text').textContent = text;
   drawTick({ shown: step === PRACTICE_STEP });
@@ -109,7 +109,7 @@ export function drawCounter(page: PageState): void {
 
 export function drawBanner(page: PageState, userAgent: string = navigator.userAgent): void {
   if (page.filePath === null) {
-    drawWalkaround(page.walkaroundStep, userAgent);
+    drawWalkaround(page.walkaroundStep, userAgent, page.state?.shortcut_next_task ?? null);
     return;
   }
   if (page.document && page.state) drawTask(currentTaskOf(page.document, page.state), page.document, page.state);

@@ -1,6 +1,8 @@
 // Records a keyboard shortcut: while recording, every key press on the page
 // comes here first and goes no further.
 
+import { shortcutLabel } from './shortcut-name';
+
 const MODIFIER_KEYS = new Set(['Control', 'Alt', 'Shift', 'Meta']);
 
 /** The name a key gets in accelerator text. */
@@ -50,7 +52,7 @@ export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept:
     }
     const accelerator = acceleratorFor(e);
     if (!accelerator) return;
-    field.textContent = accelerator;
+    field.textContent = shortcutLabel(accelerator);
     stop();
     onAccept(accelerator);
   };

@@ -255,6 +255,28 @@ describe('recording the shortcut', () => {
     expect(key(document.body, 'k').defaultPrevented).toBe(false);
   });
 
+  it('calls the Super key by its name off a Mac, in the field and in the tour, and sends it as recorded', async () => {
+    const p = await settings({ shortcut_next_task: 'Cmd+Alt+Shift+N' });
+    p.host.on('cmd_register_shortcuts', () => null);
+    expect(el('shortcut-next-task').textContent).toBe('Super+Alt+Shift+N');
+    p.c.page.walkaroundStep = 3;
+    p.c.redraw();
+    expect(el('task-text').textContent).toMatch(/^Press Super\+Alt\+Shift\+N from any app/);
+    el('btn-record-next-task').click();
+    key(document.body, 'k', { metaKey: true });
+    await settle();
+    expect(el('shortcut-next-task').textContent).toBe('Super+K');
+    expect(el('task-text').textContent).toMatch(/^Press Super\+K from any app/);
+    expect(p.host.calls.map((c) => [c.cmd, c.args.value ?? c.args.nextTask])).toEqual([
+      ['cmd_update_setting', 'Meta+K'],
+      ['cmd_register_shortcuts', 'Meta+K'],
+    ]);
+    // Cancelling a later recording puts the same label back.
+    el('btn-record-next-task').click();
+    key(document.body, 'Escape');
+    expect(el('shortcut-next-task').textContent).toBe('Super+K');
+  });
+
   it.each([
     ['Escape', () => key(document.body, 'Escape')],
     ['Cancel', () => el('btn-record-next-task').click()],

@@ -7,6 +7,7 @@ import { commands, shell } from '../host';
 import type { AppStateData } from '../types';
 import { byId, make } from './dom';
 import { mountRecorder } from './recorder';
+import { shortcutLabel } from './shortcut-name';
 import {
   CADENCE_BOUNDS,
   OPACITY_BOUNDS,
@@ -112,6 +113,7 @@ export function mountSettings(ctrl: Controller): void {
 
   mountRecorder(byId('shortcut-next-task'), byId('btn-record-next-task'), (accelerator) => {
     if (page.state) page.state.shortcut_next_task = accelerator;
+    ctrl.redraw(); // the tour names the registered shortcut
     void send('shortcut_next_task', accelerator, false);
     commands.registerShortcuts(accelerator).catch((e) => ctrl.logError(e));
   });
@@ -131,7 +133,7 @@ export function mountSettings(ctrl: Controller): void {
     showStepperValue(opacityVal, s.opacity, `${s.opacity}%`);
     showStepperValue(cadenceVal, s.autoscroll_value, s.autoscroll_value.toFixed(1));
     counter.checked = s.show_counter;
-    byId('shortcut-next-task').textContent = s.shortcut_next_task;
+    byId('shortcut-next-task').textContent = shortcutLabel(s.shortcut_next_task);
   };
 
   ctrl.registerViews({

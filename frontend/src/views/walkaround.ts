@@ -1,5 +1,7 @@
 // The guided tour shown while no task file is open: 17 steps, 0 to 16.
 
+import { isMac, shortcutLabel } from './shortcut-name';
+
 export interface WalkaroundStep {
   heading: string;
   text: string;
@@ -9,12 +11,18 @@ export const LAST_WALKAROUND_STEP = 16;
 /** The practice step: the only one that shows the tick box. */
 export const PRACTICE_STEP = 4;
 
-/** The global shortcut as the user's keyboard names it. */
-export function defaultShortcutText(userAgent: string): string {
-  return userAgent.includes('Macintosh') ? 'Cmd+Alt+Shift+N' : 'Ctrl+Alt+Shift+N';
+/**
+ * The global shortcut the tour names. A Mac always reads the default; elsewhere
+ * the one the host really registered, from the state, since the default
+ * written for a Mac means the Super key there.
+ */
+export function tourShortcutText(userAgent: string, registered: string | null): string {
+  if (isMac(userAgent)) return 'Cmd+Alt+Shift+N';
+  return registered === null ? 'Ctrl+Alt+Shift+N' : shortcutLabel(registered, userAgent);
 }
 
-export function walkaroundSteps(userAgent: string): WalkaroundStep[] {
+/** `shortcut` is the state's accelerator, or null without a state. */
+export function walkaroundSteps(userAgent: string, shortcut: string | null = null): WalkaroundStep[] {
   return [
     {
       heading: 'Welcome to Velto',
@@ -32,7 +40,7 @@ export function walkaroundSteps(userAgent: string): WalkaroundStep[] {
       heading: 'Global Shortcut',
       text:
         'Press ' +
-        defaultShortcutText(userAgent) +
+        tourShortcutText(userAgent, shortcut) +
         ' from any app to advance to the next task. Velto auto-restores from ghost mode, performs the action, and re-hides. You can record a custom shortcut in Settings.',
     },
     {
