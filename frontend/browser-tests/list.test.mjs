@@ -58,7 +58,8 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
       await changed(before);
       const lines = read().split('\n');
       assert.deepEqual(lines.slice(0, 5), ['# Today', '[ ] one', '[ ] Read [docs](https://docs.example.com/d) & <b>notes</b>', '[ ] three', '']);
-      assert.equal(await app.page.inputValue('#add-task-input'), '');
+      // The field empties when the host's answer arrives, just after the write.
+      await waitFor(async () => (await app.page.inputValue('#add-task-input')) === '', 3000, 'the field to empty');
       await app.page.waitForSelector('.expanded-entry[data-line="3"] >> text=three');
       // (the page has no favicon: that 404 is the browser's, not the page's)
       assert.deepEqual(app.consoleErrors.filter((m) => !m.startsWith('Failed to load resource')), []);
@@ -160,15 +161,46 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
-  test('draws a 5,000-task list (timed for the report)', async () => {
+  /** 50 sections of 100 tasks; every seventh a bullet with a link. */
+  function bigFile() {
     const lines = [];
     for (let s = 0; s < 50; s++) {
       lines.push(`# Section ${s}`);
       for (let t = 0; t < 100; t++) lines.push(t % 7 === 0 ? `* note [link](https://x.example.com/${t})` : `[ ] Task ${s}.${t}`);
     }
-    const { app } = await listApp(lines.join('\n') + '\n');
+    return lines.join('\n') + '\n';
+  }
+
+  test('a 5,000-task list draws only rows near the view; the last one is reached by scrolling and ticks', async () => {
+    const { app, read, changed, row } = await listApp(bigFile());
     try {
-      assert.equal(await app.page.locator('.expanded-entry').count(), 5000);
+      const drawn = () => app.page.locator('#expanded-task-list > *').count();
+      assert.ok((await drawn()) < 60, `${await drawn()} rows drawn`);
+      await app.page.locator('#expanded-view').hover();
+      for (let i = 0; i < 400 && (await row(5049).count()) === 0; i++) await app.page.mouse.wheel(0, 4000);
+      await row(5049).scrollIntoViewIfNeeded();
+      assert.equal(await row(5049).locator('.entry-text').textContent(), 'Task 49.99');
+      assert.ok((await drawn()) < 60, `${await drawn()} rows drawn at the bottom`);
+      // The list ends where its last row does: no room left for rows never drawn.
+      const gap = await app.page.evaluate(() => {
+        const view = document.getElementById('expanded-view');
+        const last = document.querySelector('#expanded-task-list > :last-child').getBoundingClientRect();
+        return view.getBoundingClientRect().bottom - last.bottom;
+      });
+      assert.ok(gap >= 0 && gap < 20, `${gap} px under the last row`);
+      const before = read();
+      await row(5049).locator('.entry-check').click();
+      await changed(before);
+      assert.equal(read().split('\n')[5049], '[x] Task 49.99');
+      await app.page.waitForSelector('.expanded-entry.done[data-line="5049"]');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('draws a 5,000-task list (timed for the report)', async () => {
+    const { app } = await listApp(bigFile());
+    try {
       // Main-thread CPU time (thread ticks, so a busy machine does not inflate it).
       const cdp = await app.page.context().newCDPSession(app.page);
       await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
@@ -192,7 +224,7 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
       for (let i = 0; i < 5; i++) {
         await collapse(); // into the mode: every row changes
         full.push(await cpuMs(() => app.page.evaluate(() => {
-          document.getElementById('btn-collapse-headings').click(); // and out: all 5,000 rows drawn anew
+          document.getElementById('btn-collapse-headings').click(); // and out: a 5,000-row list drawn anew
           void document.body.offsetHeight;
         })));
       }
