@@ -198,6 +198,37 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('a drag held at the bottom edge scrolls to rows not yet drawn and drops there', async () => {
+    const { app, read, changed, row } = await listApp(bigFile());
+    try {
+      assert.equal(await row(60).count(), 0);
+      const from = await row(2).boundingBox();
+      const view = await app.page.locator('#expanded-view').boundingBox();
+      const x = from.x + 40;
+      await app.page.mouse.move(x, from.y + from.height / 2);
+      await app.page.mouse.down();
+      for (let i = 1; i <= 5; i++) await app.page.mouse.move(x, from.y + ((view.y + view.height - 6 - from.y) * i) / 5);
+      // Row 60 was never drawn; wait for it to scroll up into the view, then
+      // point at it, which leaves the edge band and stops the scroll.
+      await waitFor(async () => {
+        const box = (await row(60).count()) > 0 && (await row(60).boundingBox());
+        return box && box.y + box.height < view.y + view.height - 60;
+      }, 10000, 'row 60 to scroll into view');
+      const to = await row(60).boundingBox();
+      await app.page.mouse.move(x, to.y + to.height / 2);
+      await app.page.waitForTimeout(100);
+      const still = await row(60).boundingBox();
+      await app.page.mouse.move(x, still.y + still.height / 2);
+      assert.equal(await row(60).evaluate((r) => r.classList.contains('drag-over')), true);
+      const before = read();
+      await app.page.mouse.up();
+      await changed(before);
+      assert.deepEqual(read().split('\n').slice(58, 61), ['[ ] Task 0.58', '[ ] Task 0.1', '[ ] Task 0.59']);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('draws a 5,000-task list (timed for the report)', async () => {
     const { app } = await listApp(bigFile());
     try {

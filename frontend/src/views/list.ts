@@ -165,9 +165,15 @@ function measure(list: HTMLElement, anchor: number): void {
     const height = el.getBoundingClientRect().height;
     if (height <= 0) return; // not laid out
     const item = win.items[win.start + k];
-    if (!win.measured.has(item.size)) {
+    const known = win.measured.get(item.size);
+    if (known === undefined) {
       const seen = win.learned.get(item.shape) ?? { sum: 0, count: 0 };
       win.learned.set(item.shape, { sum: seen.sum + height, count: seen.count + 1 });
+      changed = true;
+    } else if (known !== height) {
+      // The same row at a new height: the font or the width changed, and
+      // what was learned of its kind no longer holds.
+      win.learned.set(item.shape, { sum: height, count: 1 });
       changed = true;
     }
     win.measured.set(item.size, height);
