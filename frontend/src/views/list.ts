@@ -1,6 +1,6 @@
 // The expanded task list: every heading and task of the file, drawn afresh on
 // each change, with the add-task row above it and the multi-select bar below.
-// Only the rows near the view are built; see drawList.
+// Only the rows near the view are built (the window, below).
 
 import type { Controller } from '../controller-api';
 import { commands } from '../host';
@@ -223,6 +223,9 @@ export function drawList(ctrl: Controller): void {
     drawCollapseButton(page.collapsedHeadings);
     [view.scrollTop, list.scrollTop] = scrolled;
     measure(list, rowsInBand(win.tops, top, top + 1).start);
+    // A list now shorter than the offset it had is scrolled back by the
+    // browser, past the rows just drawn: draw the ones it shows.
+    slideWindow();
     return;
   }
   drawCollapseButton(page.collapsedHeadings);
