@@ -193,6 +193,9 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
       await changed(before);
       assert.equal(read().split('\n')[5049], '[x] Task 49.99');
       await app.page.waitForSelector('.expanded-entry.done[data-line="5049"]');
+      // The redraw after the tick left the list where it was.
+      const [rowBox, viewBox] = [await row(5049).boundingBox(), await app.page.locator('#expanded-view').boundingBox()];
+      assert.ok(rowBox.y >= viewBox.y && rowBox.y + rowBox.height <= viewBox.y + viewBox.height, 'the ticked row is still in view');
     } finally {
       await app.close();
     }
