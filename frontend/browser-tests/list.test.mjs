@@ -58,7 +58,8 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
       await changed(before);
       const lines = read().split('\n');
       assert.deepEqual(lines.slice(0, 5), ['# Today', '[ ] one', '[ ] Read [docs](https://docs.example.com/d) & <b>notes</b>', '[ ] three', '']);
-      assert.equal(await app.page.inputValue('#add-task-input'), '');
+      // The field empties when the host's answer arrives, just after the write.
+      await waitFor(async () => (await app.page.inputValue('#add-task-input')) === '', 3000, 'the field to empty');
       await app.page.waitForSelector('.expanded-entry[data-line="3"] >> text=three');
       // (the page has no favicon: that 404 is the browser's, not the page's)
       assert.deepEqual(app.consoleErrors.filter((m) => !m.startsWith('Failed to load resource')), []);
@@ -160,15 +161,80 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
-  test('draws a 5,000-task list (timed for the report)', async () => {
+  /** 50 sections of 100 tasks; every seventh a bullet with a link. */
+  function bigFile() {
     const lines = [];
     for (let s = 0; s < 50; s++) {
       lines.push(`# Section ${s}`);
       for (let t = 0; t < 100; t++) lines.push(t % 7 === 0 ? `* note [link](https://x.example.com/${t})` : `[ ] Task ${s}.${t}`);
     }
-    const { app } = await listApp(lines.join('\n') + '\n');
+    return lines.join('\n') + '\n';
+  }
+
+  test('a 5,000-task list draws only rows near the view; the last one is reached by scrolling and ticks', async () => {
+    const { app, read, changed, row } = await listApp(bigFile());
     try {
-      assert.equal(await app.page.locator('.expanded-entry').count(), 5000);
+      const drawn = () => app.page.locator('#expanded-task-list > *').count();
+      assert.ok((await drawn()) < 60, `${await drawn()} rows drawn`);
+      await app.page.locator('#expanded-view').hover();
+      for (let i = 0; i < 400 && (await row(5049).count()) === 0; i++) await app.page.mouse.wheel(0, 4000);
+      await row(5049).scrollIntoViewIfNeeded();
+      assert.equal(await row(5049).locator('.entry-text').textContent(), 'Task 49.99');
+      assert.ok((await drawn()) < 60, `${await drawn()} rows drawn at the bottom`);
+      // The list ends where its last row does: no room left for rows never drawn.
+      const gap = await app.page.evaluate(() => {
+        const view = document.getElementById('expanded-view');
+        const last = document.querySelector('#expanded-task-list > :last-child').getBoundingClientRect();
+        return view.getBoundingClientRect().bottom - last.bottom;
+      });
+      assert.ok(gap >= 0 && gap < 20, `${gap} px under the last row`);
+      const before = read();
+      await row(5049).locator('.entry-check').click();
+      await changed(before);
+      assert.equal(read().split('\n')[5049], '[x] Task 49.99');
+      await app.page.waitForSelector('.expanded-entry.done[data-line="5049"]');
+      // The redraw after the tick left the list where it was.
+      const [rowBox, viewBox] = [await row(5049).boundingBox(), await app.page.locator('#expanded-view').boundingBox()];
+      assert.ok(rowBox.y >= viewBox.y && rowBox.y + rowBox.height <= viewBox.y + viewBox.height, 'the ticked row is still in view');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a drag held at the bottom edge scrolls to rows not yet drawn and drops there', async () => {
+    const { app, read, changed, row } = await listApp(bigFile());
+    try {
+      assert.equal(await row(60).count(), 0);
+      const from = await row(2).boundingBox();
+      const view = await app.page.locator('#expanded-view').boundingBox();
+      const x = from.x + 40;
+      await app.page.mouse.move(x, from.y + from.height / 2);
+      await app.page.mouse.down();
+      for (let i = 1; i <= 5; i++) await app.page.mouse.move(x, from.y + ((view.y + view.height - 6 - from.y) * i) / 5);
+      // Row 60 was never drawn; wait for it to scroll up into the view, then
+      // point at it, which leaves the edge band and stops the scroll.
+      await waitFor(async () => {
+        const box = (await row(60).count()) > 0 && (await row(60).boundingBox());
+        return box && box.y + box.height < view.y + view.height - 60;
+      }, 10000, 'row 60 to scroll into view');
+      const to = await row(60).boundingBox();
+      await app.page.mouse.move(x, to.y + to.height / 2);
+      await app.page.waitForTimeout(100);
+      const still = await row(60).boundingBox();
+      await app.page.mouse.move(x, still.y + still.height / 2);
+      assert.equal(await row(60).evaluate((r) => r.classList.contains('drag-over')), true);
+      const before = read();
+      await app.page.mouse.up();
+      await changed(before);
+      assert.deepEqual(read().split('\n').slice(58, 61), ['[ ] Task 0.58', '[ ] Task 0.1', '[ ] Task 0.59']);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('draws a 5,000-task list (timed for the report)', async () => {
+    const { app } = await listApp(bigFile());
+    try {
       // Main-thread CPU time (thread ticks, so a busy machine does not inflate it).
       const cdp = await app.page.context().newCDPSession(app.page);
       await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
@@ -192,7 +258,7 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
       for (let i = 0; i < 5; i++) {
         await collapse(); // into the mode: every row changes
         full.push(await cpuMs(() => app.page.evaluate(() => {
-          document.getElementById('btn-collapse-headings').click(); // and out: all 5,000 rows drawn anew
+          document.getElementById('btn-collapse-headings').click(); // and out: a 5,000-row list drawn anew
           void document.body.offsetHeight;
         })));
       }

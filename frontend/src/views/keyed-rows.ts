@@ -21,6 +21,13 @@ function keeps(el: Element, key: string): boolean {
   return !!drawn && drawn.key === key && el.className === drawn.className && !el.querySelector('input');
 }
 
+/** Builds a row that a later patchRows may keep. */
+export function buildRow(row: KeyedRow): HTMLElement {
+  const el = row.build();
+  drawnRows.set(el, { key: row.key, className: el.className });
+  return el;
+}
+
 /** Makes `parent`'s children the rows of `rows`, reusing the unchanged ones at both ends. */
 export function patchRows(parent: HTMLElement, rows: KeyedRow[]): void {
   const old = [...parent.children];
@@ -34,9 +41,7 @@ export function patchRows(parent: HTMLElement, rows: KeyedRow[]): void {
   }
   const fresh = document.createDocumentFragment();
   for (let i = start; i < endNew; i++) {
-    const el = rows[i].build();
-    drawnRows.set(el, { key: rows[i].key, className: el.className });
-    fresh.append(el);
+    fresh.append(buildRow(rows[i]));
   }
   if (start === 0 && endOld === old.length) {
     parent.replaceChildren(fresh);

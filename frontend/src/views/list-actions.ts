@@ -10,6 +10,22 @@ import { editMode, taskAtLine, withFormatPrefix } from './prefix';
 /** How long a deleted row animates out before the delete is sent. */
 export const DELETE_ANIMATION_MS = 250;
 
+/**
+ * Lines fading out before their delete is sent. Rows built meanwhile (a
+ * scroll brings one in, a redraw rebuilds one) fade with the rest. Once the
+ * deletes start the numbers shift, so the set only lasts the animation.
+ */
+export const deletingLines = new Set<number>();
+
+async function fadeOut(lines: number[]): Promise<void> {
+  for (const line of lines) {
+    deletingLines.add(line);
+    rowForLine(line)?.classList.add('deleting');
+  }
+  await wait(DELETE_ANIMATION_MS);
+  deletingLines.clear();
+}
+
 /** A field of the list still being typed in; redraws wait for it. */
 export function openField(): HTMLInputElement | null {
   return document.querySelector<HTMLInputElement>('#expanded-task-list .entry-edit-field:not(.settled)');
@@ -144,8 +160,7 @@ export async function deleteTask(ctrl: Controller, line: number): Promise<void> 
   const row = rowForLine(line);
   const section = Number(row?.dataset.si ?? -1);
   const index = Number(row?.dataset.ti ?? -1);
-  row?.classList.add('deleting');
-  await wait(DELETE_ANIMATION_MS);
+  await fadeOut([line]);
   try {
     ctrl.setDocument(await commands.deleteTask(ctrl.page.filePath!, line));
     const state = await commands.getState();
@@ -174,8 +189,7 @@ export async function deleteSelected(ctrl: Controller): Promise<void> {
   const { page } = ctrl;
   if (!ctrl.hasPath() || page.selection.size === 0) return;
   const lines = [...page.selection].sort((a, b) => b - a);
-  for (const line of lines) rowForLine(line)?.classList.add('deleting');
-  await wait(DELETE_ANIMATION_MS);
+  await fadeOut(lines);
   for (const line of lines) {
     try {
       ctrl.setDocument(await commands.deleteTask(page.filePath!, line));

@@ -131,4 +131,32 @@ describe('dragging rows', () => {
     await drag(row(1), zone());
     expect(p.host.calls.map((c) => c.cmd)).toEqual(['cmd_move_task', 'cmd_parse_tasks', 'cmd_get_state']);
   });
+
+  it('scrolls the view while held near its bottom edge, and stops on release', async () => {
+    await listPage();
+    const view = document.getElementById('expanded-view')!;
+    view.getBoundingClientRect = () => ({ top: 0, bottom: 400, height: 400 }) as DOMRect;
+    const frame = () => new Promise((done) => requestAnimationFrame(() => done(null)));
+    pointer('pointerdown', row(1), 100);
+    pointAt(row(4));
+    pointer('pointermove', document, 395);
+    await frame();
+    const first = view.scrollTop;
+    expect(first).toBeGreaterThan(0);
+    await frame();
+    expect(view.scrollTop).toBeGreaterThan(first);
+    pointer('pointermove', document, 200); // out of the band: it stops
+    await frame();
+    const held = view.scrollTop;
+    await frame();
+    expect(view.scrollTop).toBe(held);
+    pointer('pointermove', document, 2); // the top band scrolls back up
+    await frame();
+    expect(view.scrollTop).toBeLessThan(held);
+    pointer('pointerup', document, 2);
+    const released = view.scrollTop;
+    await frame();
+    await frame();
+    expect(view.scrollTop).toBe(released);
+  });
 });

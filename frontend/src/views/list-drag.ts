@@ -1,13 +1,18 @@
 // Drag to reorder in the expanded list. A press on a task row arms the drag;
 // it starts once the pointer has moved 8 px up or down, so plain clicks stay
 // clicks. The drop sends cmd_move_task, whose line lands directly above the
-// line that stood at the target.
+// line that stood at the target. Held near the top or bottom edge of the
+// view, the drag scrolls the list, so rows not yet drawn can be reached.
 
 import type { Controller } from '../controller-api';
 import { commands } from '../host';
+import { edgeScrollStep } from './list-window';
 
 const DRAG_THRESHOLD_PX = 8;
 const DROP_TARGETS = '.expanded-entry[data-line], .section-drop-zone';
+/** The band along each edge of the view where a drag scrolls, and the fastest step a frame. */
+const EDGE_PX = 32;
+const EDGE_STEP_PX = 16;
 
 /**
  * The (fromLine, toLine) moves that put the selected lines, in their file
@@ -42,7 +47,8 @@ export function planMoves(selected: Iterable<number>, target: number): Array<[nu
   return moves;
 }
 
-export function mountListDrag(ctrl: Controller): void {
+/** `onScrolled` brings the drawn rows up to date at once after the drag scrolls the view. */
+export function mountListDrag(ctrl: Controller, onScrolled: () => void): void {
   const list = document.getElementById('expanded-task-list')!;
   const view = document.getElementById('expanded-view')!;
   const { page } = ctrl;
@@ -51,6 +57,9 @@ export function mountListDrag(ctrl: Controller): void {
   let startY = 0;
   let began = false;
   let pointerId: number | undefined;
+  let lastX = 0;
+  let lastY = 0;
+  let frame = 0;
 
   list.addEventListener('pointerdown', (e) => {
     const target = e.target as Element;
@@ -95,9 +104,39 @@ export function mountListDrag(ctrl: Controller): void {
         // The pointer is already gone; its release will not come either way.
       }
     }
-    const over = targetAt(e.clientX, e.clientY);
+    lastX = e.clientX;
+    lastY = e.clientY;
+    markTarget();
+    if (!frame && edgeStep() !== 0) frame = requestAnimationFrame(scrollStep);
+  }
+
+  /** The source may have been redrawn (scrolled out and back): it is known by its line. */
+  function isSource(el: HTMLElement): boolean {
+    return el === source || (el.classList.contains('expanded-entry') && el.dataset.line === source?.dataset.line);
+  }
+
+  function markTarget(): void {
+    const over = targetAt(lastX, lastY);
     for (const el of list.querySelectorAll('.drag-over')) if (el !== over) el.classList.remove('drag-over');
-    if (over && over !== source) over.classList.add('drag-over');
+    if (over && !isSource(over)) over.classList.add('drag-over');
+  }
+
+  function edgeStep(): number {
+    const { top, bottom } = view.getBoundingClientRect();
+    return edgeScrollStep(lastY, top, bottom, EDGE_PX, EDGE_STEP_PX);
+  }
+
+  /** One frame of scrolling while the pointer stays in an edge band; stops at the list's end. */
+  function scrollStep(): void {
+    frame = 0;
+    const step = edgeStep();
+    if (!began || step === 0) return;
+    const before = view.scrollTop;
+    view.scrollTop = before + step;
+    if (view.scrollTop === before) return;
+    onScrolled();
+    markTarget();
+    frame = requestAnimationFrame(scrollStep);
   }
 
   function clearMarks(): void {
@@ -106,6 +145,8 @@ export function mountListDrag(ctrl: Controller): void {
   }
 
   function finish(): void {
+    cancelAnimationFrame(frame);
+    frame = 0;
     clearMarks();
     source = null;
     // The click that follows this release must still see the drag.

@@ -354,3 +354,99 @@ describe('redraws while a field is open', () => {
     expect(row(0).textContent).toBe('changed outside');
   });
 });
+
+describe('a long list', () => {
+  // One unnamed section of 1,000 tasks on lines 0-999. Without layout every
+  // row counts its first-guess height of 30 px, so row i starts at 30 i.
+  const long = () => doc(section('', Array.from({ length: 1000 }, (_, i) => task(`t${i}`, i)), -1));
+  const drawnLines = () => rows().map((r) => Number(r.dataset.line));
+  /** Scrolls so the list's top lies `offset` px above the view's, and lets the frame run. */
+  async function scrollTo(offset: number) {
+    el('expanded-task-list').getBoundingClientRect = () => ({ top: -offset, bottom: 30000 - offset, height: 30000 }) as DOMRect;
+    el('expanded-view').dispatchEvent(new Event('scroll'));
+    await new Promise((done) => requestAnimationFrame(() => done(null)));
+  }
+
+  it('draws only the rows near the view, the padding standing for the others', async () => {
+    await openList({}, long());
+    const lines = drawnLines();
+    expect(lines[0]).toBe(0);
+    expect(lines.length).toBeLessThan(60);
+    expect(lines).toEqual(lines.map((_, i) => i));
+    expect(el('expanded-task-list').style.paddingTop).toBe('');
+    expect(el('expanded-task-list').style.paddingBottom).toBe(`${30 * (1000 - lines.length)}px`);
+    expect([row(3).getAttribute('aria-posinset'), row(3).getAttribute('aria-setsize')]).toEqual(['4', '1000']);
+  });
+
+  it('draws the rows that come into view as it scrolls, and they work', async () => {
+    const p = await openList({}, long());
+    await scrollTo(15000); // row 500 at the top of the view
+    const lines = drawnLines();
+    expect(lines).toContain(500);
+    expect(lines).not.toContain(0);
+    expect(lines.length).toBeLessThan(60);
+    expect(lines).toEqual(lines.map((_, i) => lines[0] + i));
+    expect(el('expanded-task-list').style.paddingTop).toBe(`${30 * lines[0]}px`);
+    expect(el('expanded-task-list').style.paddingBottom).toBe(`${30 * (1000 - lines[0] - lines.length)}px`);
+    row(510).querySelector<HTMLElement>('.entry-check')!.click();
+    await settle();
+    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510 } });
+    // The redraw after the tick keeps the same stretch of rows.
+    expect(drawnLines()).toEqual(lines);
+    expect(row(510).classList.contains('done')).toBe(true);
+    await scrollTo(0);
+    expect(drawnLines()[0]).toBe(0);
+  });
+
+  it('keeps rows still in view as they are while it scrolls', async () => {
+    await openList({}, long());
+    await scrollTo(600);
+    const kept = row(30);
+    kept.classList.add('drag-over');
+    await scrollTo(900);
+    expect(row(30)).toBe(kept);
+    expect(kept.classList.contains('drag-over')).toBe(true);
+  });
+
+  it.each([
+    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve' }],
+    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited' }],
+  ])('a %s field scrolled far out of view commits as a click away would', async (label, cmd, args) => {
+    const p = await openList({}, long());
+    p.host.on(cmd, () => p.host.document);
+    rightClick(row(5));
+    await settle();
+    [...el('context-menu').children].find((c) => c.textContent === label)!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    document.querySelector<HTMLInputElement>('input.entry-edit-field')!.value = 'edited';
+    await scrollTo(300); // still near: the field stays open
+    expect(p.host.names(cmd)).toEqual([]);
+    expect(document.querySelector('input.entry-edit-field:not(.settled)')).not.toBeNull();
+    await scrollTo(20000);
+    await settle();
+    expect(p.host.calls.filter((c) => c.cmd === cmd).map((c) => c.args)).toEqual([args]);
+    expect(document.querySelector('input.entry-edit-field')).toBeNull();
+    expect(drawnLines()).toContain(670);
+  });
+
+  it('a row scrolled into view while rows fade out fades with them', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }); // frames still run
+    try {
+      const p = await openList({}, long());
+      p.host.on('cmd_delete_task', () => p.host.document);
+      rightClick(row(2));
+      [...el('context-menu').children].find((c) => c.textContent === 'Multi-Select Mode')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      for (const line of [2, 700]) p.c.page.selection.add(line);
+      p.c.redraw();
+      await scrollTo(30000); // the bar at the end of the list
+      el('multi-select-bar').querySelector<HTMLElement>('.danger')!.click();
+      await scrollTo(20700);
+      expect(row(700).classList.contains('deleting')).toBe(true);
+      expect(row(701).classList.contains('deleting')).toBe(false);
+      await vi.advanceTimersByTimeAsync(250);
+      await settle();
+      expect(p.host.calls.filter((c) => c.cmd === 'cmd_delete_task').map((c) => c.args.lineNumber)).toEqual([700, 2]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

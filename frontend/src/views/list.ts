@@ -1,12 +1,14 @@
 // The expanded task list: every heading and task of the file, drawn afresh on
 // each change, with the add-task row above it and the multi-select bar below.
+// Only the rows near the view are built (the window, below).
 
 import type { Controller } from '../controller-api';
 import { commands } from '../host';
 import type { Section, TaskItem } from '../types';
 import { byId, make } from './dom';
-import { deleteSelected, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
-import { patchRows, type KeyedRow } from './keyed-rows';
+import { deleteSelected, deletingLines, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
+import { buildRow, patchRows } from './keyed-rows';
+import { rowsInBand, rowTops } from './list-window';
 import { mountListDrag } from './list-drag';
 import { renderInline } from './links';
 import { cursorDisplayMode, editMode, withFormatPrefix } from './prefix';
@@ -18,7 +20,7 @@ export function mountList(ctrl: Controller): void {
   const view = byId('expanded-view');
   const input = byId<HTMLInputElement>('add-task-input');
 
-  ctrl.registerViews({ drawList: () => drawList(ctrl) });
+  followView(ctrl);
 
   byId('btn-add-task').addEventListener('click', () => void addTask(ctrl));
   input.addEventListener('keydown', (e) => {
@@ -35,7 +37,7 @@ export function mountList(ctrl: Controller): void {
   });
 
   view.addEventListener('click', (e) => onListClick(ctrl, e));
-  mountListDrag(ctrl);
+  mountListDrag(ctrl, slideWindow);
 
   // Escape leaves multi-select; while a menu is open the menu takes it first.
   document.addEventListener('keydown', (e) => {
@@ -45,6 +47,144 @@ export function mountList(ctrl: Controller): void {
     page.selection.clear();
     drawList(ctrl);
   });
+}
+
+// Only the rows near the view are in the DOM; the list's top and bottom
+// padding stand in for the rest, so a 5,000-task file costs what a few dozen
+// rows cost. Heights are measured as rows are drawn and estimated by kind for
+// rows not yet seen.
+
+/** How far beyond the view's edges rows are drawn, so a scroll finds them there. */
+const OVERSCAN_PX = 400;
+/** Heights to start from before any row of that kind has been measured. */
+const FIRST_GUESS: Record<Shape, number> = { task: 30, 'task-path': 44, heading: 29, subheading: 21, zone: 6, bar: 48 };
+
+type Shape = 'task' | 'task-path' | 'heading' | 'subheading' | 'zone' | 'bar';
+
+interface Item {
+  shape: Shape;
+  /** Everything its height depends on, so a measurement outlives a redraw. */
+  size: string;
+  key(): string;
+  build(): HTMLElement;
+}
+
+interface ListWindow {
+  items: Item[];
+  heights: Float64Array;
+  /** Heights measured, by an item's size key. */
+  measured: Map<string, number>;
+  learned: Map<Shape, { sum: number; count: number }>;
+  tops: Float64Array;
+  gap: number;
+  /** The drawn rows: items[start, end), in order. */
+  start: number;
+  end: number;
+  els: HTMLElement[];
+  width: number;
+  frame: number;
+}
+
+let win: ListWindow = freshWindow();
+
+function freshWindow(): ListWindow {
+  return {
+    items: [],
+    heights: new Float64Array(0),
+    measured: new Map(),
+    learned: new Map(),
+    tops: new Float64Array(1),
+    gap: 0,
+    start: 0,
+    end: 0,
+    els: [],
+    width: 0,
+    frame: 0,
+  };
+}
+
+/** Watches the view's scrolling and size, redrawing the window at most once a frame. */
+function followView(ctrl: Controller): void {
+  win = freshWindow();
+  const view = byId('expanded-view');
+  const schedule = () => {
+    if (win.frame) return;
+    win.frame = requestAnimationFrame(() => {
+      win.frame = 0;
+      slideWindow();
+    });
+  };
+  view.addEventListener('scroll', schedule, { passive: true });
+  if (typeof ResizeObserver !== 'undefined') {
+    new ResizeObserver(() => {
+      const width = byId('expanded-task-list').clientWidth;
+      // A new width may wrap headings anew: measure again as rows come in.
+      if (width !== win.width) win.measured.clear();
+      win.width = width;
+      schedule();
+    }).observe(view);
+  }
+  ctrl.registerViews({ drawList: () => drawList(ctrl) });
+}
+
+/** The band of the list (its own coordinates) to draw: the view plus a margin. */
+function band(): { from: number; to: number; top: number } {
+  const view = byId('expanded-view');
+  const list = byId('expanded-task-list');
+  const top = view.getBoundingClientRect().top + view.clientTop - list.getBoundingClientRect().top;
+  const height = view.clientHeight || window.innerHeight; // not laid out yet: the window's worth
+  return { from: top - OVERSCAN_PX, to: top + height + OVERSCAN_PX, top };
+}
+
+function estimate(shape: Shape): number {
+  const seen = win.learned.get(shape);
+  return seen ? seen.sum / seen.count : FIRST_GUESS[shape];
+}
+
+/** Lays the drawn rows between the two paddings that stand for the others. */
+function setPadding(list: HTMLElement): void {
+  const top = win.tops[win.start];
+  const bottom = win.tops[win.items.length] - win.tops[win.end];
+  list.style.paddingTop = top > 0 ? `${top}px` : '';
+  list.style.paddingBottom = bottom > 0 ? `${bottom}px` : '';
+}
+
+/**
+ * Measures the drawn rows, re-estimates the others from them, and scrolls by
+ * however far that moved the row at the top of the view, so it stays put.
+ */
+function measure(list: HTMLElement, anchor: number): void {
+  const view = byId('expanded-view');
+  const before = win.tops[anchor];
+  const gap = parseFloat(getComputedStyle(list).rowGap) || 0;
+  let changed = gap !== win.gap;
+  win.gap = gap;
+  win.els.forEach((el, k) => {
+    // A row fading out or holding a field is not its usual height.
+    if (el.classList.contains('deleting') || el.querySelector('input')) return;
+    const height = el.getBoundingClientRect().height;
+    if (height <= 0) return; // not laid out
+    const item = win.items[win.start + k];
+    const known = win.measured.get(item.size);
+    if (known === undefined) {
+      const seen = win.learned.get(item.shape) ?? { sum: 0, count: 0 };
+      win.learned.set(item.shape, { sum: seen.sum + height, count: seen.count + 1 });
+      changed = true;
+    } else if (known !== height) {
+      // The same row at a new height: the font or the width changed, and
+      // what was learned of its kind no longer holds.
+      win.learned.set(item.shape, { sum: height, count: 1 });
+      changed = true;
+    }
+    win.measured.set(item.size, height);
+    if (win.heights[win.start + k] !== height) changed = true;
+  });
+  if (!changed) return;
+  win.items.forEach((item, i) => (win.heights[i] = win.measured.get(item.size) ?? estimate(item.shape)));
+  win.tops = rowTops(win.heights, gap);
+  setPadding(list);
+  const moved = win.tops[anchor] - before;
+  if (anchor >= win.start && anchor < win.end && moved !== 0) view.scrollTop += moved;
 }
 
 /** Draws the list (or the welcome panel) and the collapse button, keeping the scroll offset. */
@@ -57,59 +197,178 @@ export function drawList(ctrl: Controller): void {
   const scrolled = [view.scrollTop, list.scrollTop];
   const { page } = ctrl;
 
-  patchRows(list, page.filePath === null ? [{ key: 'welcome', build: () => welcomePanel(ctrl) }] : listRows(ctrl));
+  if (page.filePath === null) {
+    win.items = [];
+    win.tops = new Float64Array(1);
+    win.start = win.end = 0;
+    patchRows(list, [{ key: 'welcome', build: () => welcomePanel(ctrl) }]);
+    win.els = [];
+    setPadding(list);
+  } else {
+    const items = listItems(ctrl);
+    // Heights of rows no longer in the file are dropped with them.
+    const measured = new Map<string, number>();
+    const heights = new Float64Array(items.length);
+    items.forEach((item, i) => {
+      const known = win.measured.get(item.size);
+      if (known !== undefined) measured.set(item.size, known);
+      heights[i] = known ?? estimate(item.shape);
+    });
+    Object.assign(win, { items, heights, measured, tops: rowTops(heights, win.gap) });
+    const { from, to, top } = band();
+    ({ start: win.start, end: win.end } = rowsInBand(win.tops, from, to));
+    patchRows(list, items.slice(win.start, win.end).map((item) => ({ key: item.key(), build: item.build })));
+    win.els = [...list.children] as HTMLElement[];
+    setPadding(list);
+    drawCollapseButton(page.collapsedHeadings);
+    [view.scrollTop, list.scrollTop] = scrolled;
+    measure(list, rowsInBand(win.tops, top, top + 1).start);
+    // A list now shorter than the offset it had is scrolled back by the
+    // browser, past the rows just drawn: draw the ones it shows.
+    slideWindow();
+    return;
+  }
   drawCollapseButton(page.collapsedHeadings);
   [view.scrollTop, list.scrollTop] = scrolled;
+}
+
+/**
+ * Brings the drawn rows in line with the view after a scroll or a resize:
+ * rows that left the band go, rows that entered it are built, and the rest
+ * stay as they are (a drag mark or a fading row included).
+ */
+function slideWindow(): void {
+  if (win.items.length === 0) return;
+  const list = byId('expanded-task-list');
+  const { from, to, top } = band();
+  const { start, end } = rowsInBand(win.tops, from, to);
+  if (start === win.start && end === win.end) return;
+  // A field leaving with its row commits the way clicking away does. Its
+  // commit may redraw, so look again afterwards.
+  const field = openField();
+  if (field) {
+    const row = field.closest<HTMLElement>('.expanded-entry');
+    const owner = row?.classList.contains('insert-row') ? row.previousElementSibling : row;
+    const at = win.els.indexOf(owner as HTMLElement);
+    if (at < 0 || win.start + at < start || win.start + at >= end) {
+      field.dispatchEvent(new FocusEvent('blur'));
+      slideWindow();
+      return;
+    }
+  }
+  const anchor = rowsInBand(win.tops, top, top + 1).start;
+  const drop = (el: HTMLElement) => {
+    const next = el.nextElementSibling;
+    if (next?.classList.contains('insert-row')) next.remove();
+    el.remove();
+  };
+  const build = (i: number, j: number) => win.items.slice(i, j).map((item) => keyedBuild(item));
+  if (start >= win.end || end <= win.start) {
+    for (const el of win.els) drop(el);
+    win.els = build(start, end);
+    list.append(...win.els);
+  } else {
+    const kept = win.els.slice(Math.max(start - win.start, 0), Math.min(end, win.end) - win.start);
+    win.els.slice(0, Math.max(start - win.start, 0)).forEach(drop);
+    win.els.slice(Math.min(end, win.end) - win.start).forEach(drop);
+    const before = start < win.start ? build(start, win.start) : [];
+    const after = end > win.end ? build(win.end, end) : [];
+    list.prepend(...before);
+    list.append(...after);
+    win.els = [...before, ...kept, ...after];
+  }
+  win.start = start;
+  win.end = end;
+  setPadding(list);
+  measure(list, anchor);
+}
+
+function keyedBuild(item: Item): HTMLElement {
+  return buildRow({ key: item.key(), build: item.build });
 }
 
 // Each key holds everything its row shows, so an equal key means an equal row.
 const SEP = '\u0001';
 
-function listRows(ctrl: Controller): KeyedRow[] {
+/**
+ * The rows of the document in order. Rows hidden by collapsed headings are
+ * left out rather than drawn hidden, so the window never holds thousands of
+ * rows of no height.
+ */
+function listItems(ctrl: Controller): Item[] {
   const { page } = ctrl;
-  const rows: KeyedRow[] = [];
+  const items: Item[] = [];
   const current = page.state ? [page.state.current_section, page.state.current_task] : [-1, -1];
   const mode = `${page.multiSelect}${SEP}${page.collapsedHeadings}`;
+  // Screen readers learn the list's full length and each row's place from
+  // these, as most of its rows are not in the DOM.
+  let total = 0;
+  page.document?.sections.forEach((section, si) => {
+    if (section.name) total++;
+    if (!page.collapsedHeadings || page.openHeading === si) total += section.tasks.length;
+  });
+  let place = 0;
   page.document?.sections.forEach((section, si) => {
     const shown = !page.collapsedHeadings || page.openHeading === si;
     const open = page.openHeading === si;
     if (section.name) {
-      rows.push({
-        key: ['h', mode, si, open, section.level, section.name].join(SEP),
-        build: () => headingRow(ctrl, section, si),
+      const at = ++place;
+      const shape: Shape = section.level > 1 ? 'subheading' : 'heading';
+      items.push({
+        shape,
+        size: `h${SEP}${section.level}${SEP}${section.name}`,
+        key: () => ['h', mode, si, open, section.level, section.name, at, total].join(SEP),
+        build: () => placed(headingRow(ctrl, section, si), at, total),
       });
     }
+    if (!shown) return;
     if (section.tasks.length === 0) {
       const line = section.heading_line + 1;
-      rows.push({
-        key: ['z', shown, line].join(SEP),
+      items.push({
+        shape: 'zone',
+        size: 'z',
+        key: () => ['z', line].join(SEP),
         build: () => {
           const zone = make('div', 'section-drop-zone');
           zone.dataset.line = String(line);
           zone.setAttribute('aria-hidden', 'true');
-          if (!shown) zone.classList.add('collapsed');
           return zone;
         },
       });
     }
     section.tasks.forEach((task, ti) => {
-      const active = si === current[0] && ti === current[1];
-      const selected = page.multiSelect && page.selection.has(task.line_number);
-      rows.push({
-        key: ['t', mode, si, ti, task.line_number, shown, active, selected, task.completed, task.display_mode, task.heading_path.join(SEP), task.text].join(SEP),
+      const at = ++place;
+      const withPath = task.heading_path.length > 0;
+      items.push({
+        shape: withPath ? 'task-path' : 'task',
+        size: `${withPath ? 'p' : 't'}${SEP}${task.text}`,
+        key: () => {
+          const active = si === current[0] && ti === current[1];
+          const selected = page.multiSelect && page.selection.has(task.line_number);
+          const fading = deletingLines.has(task.line_number);
+          return ['t', mode, si, ti, task.line_number, active, selected, fading, task.completed, task.display_mode, task.heading_path.join(SEP), task.text, at, total].join(SEP);
+        },
         build: () => {
-          const row = taskRow(ctrl, task, si, ti);
-          if (!shown) row.classList.add('collapsed');
-          if (active) row.classList.add('active');
+          const row = placed(taskRow(ctrl, task, si, ti), at, total);
+          if (si === current[0] && ti === current[1]) row.classList.add('active');
+          if (deletingLines.has(task.line_number)) row.classList.add('deleting');
+          // The dragged row may scroll out and back in while it is dragged.
+          if (page.dragging && page.dragSourceLine === task.line_number) row.classList.add('dragging');
           return row;
         },
       });
     });
   });
   if (page.multiSelect) {
-    rows.push({ key: `bar${SEP}${page.selection.size}`, build: () => multiSelectBar(ctrl) });
+    items.push({ shape: 'bar', size: 'bar', key: () => `bar${SEP}${page.selection.size}`, build: () => multiSelectBar(ctrl) });
   }
-  return rows;
+  return items;
+}
+
+function placed(row: HTMLElement, at: number, total: number): HTMLElement {
+  row.setAttribute('aria-posinset', String(at));
+  row.setAttribute('aria-setsize', String(total));
+  return row;
 }
 
 function drawCollapseButton(collapsed: boolean): void {
