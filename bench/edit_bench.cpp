@@ -78,25 +78,9 @@ void BM_ReadSplit(benchmark::State& state) {
 }
 
 void BM_ToggleTask(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const TaskFile& file = task_file(state.range(0));
-  double baseline = 0, full = 0;
-  for (auto _ : state) {
-    // The baseline runs in the same iteration, so both see the same machine.
-    auto t0 = Clock::now();
-    velto::bench::read_and_split(file.path);
-    auto t1 = Clock::now();
-    toggle_to_json(file);  // ticks, and unticks on the next iteration
-    auto t2 = Clock::now();
-    baseline += std::chrono::duration<double>(t1 - t0).count();
-    const double seconds = std::chrono::duration<double>(t2 - t1).count();
-    full += seconds;
-    state.SetIterationTime(seconds);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ratio"] = full / baseline;
-  state.counters["baseline_us"] = baseline / n * 1e6;
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  // Ticks, and unticks on the next iteration.
+  velto::bench::run_against_baseline(state, file.path, [&] { toggle_to_json(file); });
 }
 
 BENCHMARK(BM_ReadSplit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -12,19 +12,19 @@ namespace {
 
 // Only JSON integers count: a fraction, a negative number, or a number too
 // large for 64 bits (which the reader stores as floating point) is refused.
-Result<ArgValue> decode_one(std::string_view command, const ArgSpec& spec, const nlohmann::json& value) {
-  switch (spec.type) {
+Result<ArgValue> decode_one(std::string_view command, const ArgSpec& arg, const nlohmann::json& value) {
+  switch (arg.type) {
     case ArgType::text:
       if (value.is_string()) return ArgValue{value.get<std::string>()};
-      return invalid_arg(spec.key, command, "expected a string");
+      return invalid_arg(arg.key, command, "expected a string");
     case ArgType::index:
       // Parsed text stores non-negative integers as unsigned; a json built in
       // C++ from an int is signed.
       if (value.is_number_unsigned()) return ArgValue{value.get<uint64_t>()};
       if (value.is_number_integer() && value.get<int64_t>() >= 0) return ArgValue{static_cast<uint64_t>(value.get<int64_t>())};
-      return invalid_arg(spec.key, command, "expected a non-negative integer");
+      return invalid_arg(arg.key, command, "expected a non-negative integer");
   }
-  return invalid_arg(spec.key, command, "unknown argument type");
+  return invalid_arg(arg.key, command, "unknown argument type");
 }
 
 }  // namespace
@@ -38,10 +38,10 @@ Result<std::vector<ArgValue>> decode_args(std::string_view command, std::span<co
   }
   std::vector<ArgValue> values;
   values.reserve(specs.size());
-  for (const ArgSpec& spec : specs) {
-    const auto it = args.is_object() ? args.find(spec.key) : args.end();
-    if (!args.is_object() || it == args.end()) return invalid_arg(spec.key, command, "missing required key");
-    Result<ArgValue> value = decode_one(command, spec, *it);
+  for (const ArgSpec& arg : specs) {
+    const auto it = args.is_object() ? args.find(arg.key) : args.end();
+    if (!args.is_object() || it == args.end()) return invalid_arg(arg.key, command, "missing required key");
+    Result<ArgValue> value = decode_one(command, arg, *it);
     if (!value) return Error{value.error()};
     values.push_back(std::move(*value));
   }
