@@ -50,12 +50,14 @@ wait_for() {
 }
 
 start_x() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -displayfd lets Xvfb take the first free display itself, so runs side by
+  # side never race for one.
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  local n=""
+  read -r -t 10 -u "$display_fd" n || fail "Xvfb did not start"
+  exec {display_fd}<&-
   export DISPLAY=":$n"
   wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
   xcompmgr >"$work/xcompmgr.log" 2>&1 &
