@@ -145,6 +145,7 @@ export function createController(): Controller {
   async function closeView(view: ViewName): Promise<void> {
     byId(VIEW_ID[view])?.classList.add('view-closed');
     setOpenFlag(view, false);
+    for (const h of hooks) h.viewClosed?.(view);
     await sleep(CLOSE_WAIT_MS);
     await windowFit();
   }
