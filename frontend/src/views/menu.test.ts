@@ -1,7 +1,7 @@
 import { doc, fakeHost, section, state, task } from '../testing/fake-host';
 import { FILE, key, menuLabels, rightClick, settle, viewPage } from '../testing/view-page';
 import { recentLabel } from './context-menus';
-import { clampPlacement, heightForMenu } from './menu';
+import { clampPlacement, heightForMenu, RESIZE_WAIT_MS } from './menu';
 
 const el = (id: string) => document.getElementById(id) as HTMLElement;
 const item = (label: string, id = 'context-menu') =>
@@ -169,20 +169,63 @@ describe('showing and closing', () => {
     el('context-menu').getBoundingClientRect = () => ({ width: 180, height: 150 }) as DOMRect;
   }
 
+  /** The window's resize reaches the page only when `land()` is called, as in the real window. */
+  function resizeLater(p: { host: ReturnType<typeof fakeHost> }) {
+    let asked = 0;
+    p.host.on('shell:window.setSize', (a) => ((asked = a.height), null));
+    return () => {
+      sized(asked);
+      window.dispatchEvent(new Event('resize'));
+    };
+  }
+  const shown = () => el('context-menu').classList.contains('menu-placed');
+  const place = () => [el('context-menu').style.left, el('context-menu').style.top];
+
   it('grows a short window for a menu near its bottom and fits it back on close', async () => {
     const p = await page({ recent_files: [FILE] });
     sized(120);
+    const land = resizeLater(p);
     rightClick(el('banner-view'), 30, 90);
     await settle();
     // 90 + 150 + 16 = 256 logical px
     expect(p.host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args)).toEqual([{ width: 672, height: 256 }]);
     expect(p.c.page.menuGrewWindow).toBe(120);
-    expect([el('context-menu').style.left, el('context-menu').style.top]).toEqual(['30px', '90px']);
+    // Unseen until the resize lands: never drawn at the top-left, nor cut off.
+    expect(shown()).toBe(false);
+    land();
+    await settle();
+    expect(shown()).toBe(true);
+    expect(place()).toEqual(['30px', '90px']);
     p.host.calls.length = 0;
     key(document.body, 'Escape');
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args)).toEqual([{ width: 672, height: 120 }]);
     expect(p.c.page.menuGrewWindow).toBe(0);
+  });
+
+  it('shows a grown menu in its place when the resize never reaches the page', async () => {
+    const p = await page({ recent_files: [FILE] });
+    sized(120);
+    resizeLater(p);
+    vi.useFakeTimers();
+    onTestFinished(() => void vi.useRealTimers());
+    rightClick(el('banner-view'), 30, 90);
+    await vi.advanceTimersByTimeAsync(RESIZE_WAIT_MS - 1);
+    expect(shown()).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([shown(), ...place()]).toEqual([true, '30px', '90px']);
+  });
+
+  it('a menu closed before its resize lands stays closed', async () => {
+    const p = await page({ recent_files: [FILE] });
+    sized(120);
+    const land = resizeLater(p);
+    rightClick(el('banner-view'), 30, 90);
+    await settle();
+    key(document.body, 'Escape');
+    land();
+    await settle();
+    expect([p.c.page.menuOpen, el('context-menu').hidden, shown()]).toEqual([false, true, false]);
   });
 
   it('leaves a tall enough window alone', async () => {

@@ -84,40 +84,79 @@ function buildEntries(layer: HTMLElement, entries: MenuEntry[], ctrl: Controller
   }
 }
 
+/** The longest a grown menu waits for the window's resize to reach the page. */
+export const RESIZE_WAIT_MS = 1000;
+
+// Each showing takes a ticket; closing, or a newer menu, takes the next one,
+// so a menu still waiting for its resize does not appear after all.
+let menuTicket = 0;
+
+/**
+ * Lays a layer out unseen and returns its size. Without `menu-placed` it is
+ * hidden and not animated, so this is its final size, not a frame of its
+ * fade-in.
+ */
+function measureUnseen(layer: HTMLElement): { width: number; height: number } {
+  layer.classList.remove('menu-placed');
+  layer.style.left = '0px';
+  layer.style.top = '0px';
+  layer.hidden = false;
+  const { width, height } = layer.getBoundingClientRect();
+  return { width, height };
+}
+
+function reveal(layer: HTMLElement, left: number, top: number): void {
+  layer.style.left = `${left}px`;
+  layer.style.top = `${top}px`;
+  layer.classList.add('menu-placed');
+}
+
+/** Resolves once the page is at least `height` tall, or after RESIZE_WAIT_MS. */
+function pageReaches(height: number): Promise<void> {
+  return new Promise((resolve) => {
+    if (window.innerHeight >= height) return resolve();
+    const done = () => {
+      window.removeEventListener('resize', check);
+      clearTimeout(timer);
+      resolve();
+    };
+    const check = () => window.innerHeight >= height && done();
+    window.addEventListener('resize', check);
+    const timer = setTimeout(done, RESIZE_WAIT_MS);
+  });
+}
+
 /** Shows a menu at (x, y) in page coordinates. */
 export async function showMenu(ctrl: Controller, entries: MenuEntry[], x: number, y: number): Promise<void> {
+  const ticket = ++menuTicket;
+  installGlobalHandlers(ctrl);
   const menu = byId('context-menu');
   hideSubmenu();
   buildEntries(menu, entries, ctrl, false);
-  menu.style.left = '0px';
-  menu.style.top = '0px';
-  menu.hidden = false;
-  const { width, height } = menu.getBoundingClientRect();
+  const { width, height } = measureUnseen(menu);
 
   let pageHeight = window.innerHeight;
   const grown = heightForMenu(y, height, pageHeight);
   if (grown) {
     // Remember the height to go back to, unless an earlier menu already grew it.
     if (!ctrl.page.menuGrewWindow) ctrl.page.menuGrewWindow = pageHeight;
+    ctrl.page.menuOpen = true; // a click or Escape meanwhile closes it
     await ctrl.fitHeight(grown);
-    // The resize reaches the page a little later; place for the size asked for.
+    // The resize reaches the page a little later: show the menu once it has.
+    await pageReaches(grown);
+    if (ticket !== menuTicket) return;
     pageHeight = Math.max(window.innerHeight, grown);
   }
   const { left, top } = clampPlacement(x, y, width, height, window.innerWidth, pageHeight);
-  menu.style.left = `${left}px`;
-  menu.style.top = `${top}px`;
+  reveal(menu, left, top);
   ctrl.page.menuOpen = true;
-  installGlobalHandlers(ctrl);
 }
 
 function showSubmenu(ctrl: Controller, item: HTMLElement, entries: MenuEntry[]): void {
   const menu = byId('context-menu');
   const sub = byId('context-submenu');
   buildEntries(sub, entries, ctrl, true);
-  sub.style.left = '0px';
-  sub.style.top = '0px';
-  sub.hidden = false;
-  const { width, height } = sub.getBoundingClientRect();
+  const { width, height } = measureUnseen(sub);
   const { left, top } = clampPlacement(
     menu.getBoundingClientRect().right,
     item.getBoundingClientRect().top,
@@ -126,22 +165,24 @@ function showSubmenu(ctrl: Controller, item: HTMLElement, entries: MenuEntry[]):
     window.innerWidth,
     window.innerHeight,
   );
-  sub.style.left = `${left}px`;
-  sub.style.top = `${top}px`;
+  reveal(sub, left, top);
 }
 
 function hideSubmenu(): void {
   const sub = document.getElementById('context-submenu');
   if (!sub) return;
   sub.hidden = true;
+  sub.classList.remove('menu-placed');
   sub.replaceChildren();
 }
 
 /** Hides both layers; a window grown for the menu is fitted back. */
 export async function closeMenus(ctrl: Controller): Promise<void> {
+  menuTicket++;
   const menu = document.getElementById('context-menu');
   if (menu) {
     menu.hidden = true;
+    menu.classList.remove('menu-placed');
     menu.replaceChildren();
   }
   ctrl.page.menuOpen = false;
