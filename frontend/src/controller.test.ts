@@ -208,6 +208,19 @@ describe('view switching', () => {
     expect(heights(host)).toEqual([420, 120, 400, 120]);
   });
 
+  it.each(['settings', 'list', 'info'] as const)('a folded view is inert; %s open is not, and is again once closed', async (view) => {
+    const p = await viewPage(fakeHost({ document: twoTasks() }));
+    const ids = { banner: 'banner-view', settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
+    const inert = () => Object.entries(ids).filter(([, id]) => p.el(id).hasAttribute('inert')).map(([name]) => name);
+    expect(inert()).toEqual(['settings', 'list', 'info']);
+    await p.c.toggleView(view);
+    expect(inert()).toEqual(['settings', 'list', 'info'].filter((v) => v !== view));
+    const closing = p.c.toggleView(view);
+    expect(inert()).toEqual(['settings', 'list', 'info']);
+    await vi.advanceTimersByTimeAsync(400);
+    await closing;
+  });
+
   describe('two clicks in quick succession, from an open list', () => {
     const VIEW: Record<ViewName, string> = { settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
     const BUTTON: Record<ViewName, string> = { settings: 'btn-settings', list: 'btn-expand', info: 'btn-info' };

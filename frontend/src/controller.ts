@@ -8,7 +8,7 @@ import { createAutoScroll } from './auto-scroll';
 import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
 import { commands, shell } from './host';
 import { loadFile } from './loading';
-import { currentTaskOf, fallbackState, initialPageState, sameCursor, sleep, VIEW_ID } from './page-state';
+import { currentTaskOf, fallbackState, initialPageState, sameCursor, setFolded, sleep, VIEW_ID } from './page-state';
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, TodoDocument } from './types';
@@ -149,7 +149,7 @@ export function createController(): Controller {
 
   /** Folds the view, then shrinks the window once the fold has finished; false when overtaken. */
   async function closeView(view: ViewName, ticket: number): Promise<boolean> {
-    byId(VIEW_ID[view])?.classList.add('view-closed');
+    setFolded(byId(VIEW_ID[view]), true);
     setOpenFlag(view, false);
     for (const h of hooks) h.viewClosed?.(view);
     await sleep(CLOSE_WAIT_MS);
@@ -166,7 +166,7 @@ export function createController(): Controller {
     } else if (view === 'list') {
       for (const h of hooks) h.drawList?.();
     }
-    byId(VIEW_ID[view])?.classList.remove('view-closed');
+    setFolded(byId(VIEW_ID[view]), false);
     setOpenFlag(view, true);
     await windowFit();
   }
