@@ -2,10 +2,10 @@
 // Tab lands only on controls that can be seen, and folded views take no keys.
 
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { missingPrerequisite, startEnv } from './harness.mjs';
+import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
 
 const skip = missingPrerequisite();
 if (skip) console.log(`# browser tests skipped: ${skip}`);
@@ -53,6 +53,51 @@ describe('keyboard in Chromium', { skip: skip ?? false }, () => {
       assert.equal(await app.page.evaluate(() => document.body.dataset.theme), 'dark');
       const themeAfter = JSON.parse(readFileSync(join(app.host.dataDir, 'state.json'), 'utf8')).theme;
       assert.equal(themeAfter, themeBefore);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('the list from the keyboard: Space ticks a row, the menu key opens its menu, the arrows and Enter edit it', async () => {
+    let file;
+    const app = await env.openApp({
+      prepare: async (host) => {
+        file = join(host.home, 'tasks.md');
+        writeFileSync(file, '# Today\n[ ] one\n[ ] two\n');
+        await host.request('cmd_push_recent_file', { filePath: file });
+      },
+    });
+    const read = () => readFileSync(file, 'utf8');
+    try {
+      await app.page.focus('#btn-expand');
+      await app.page.keyboard.press('Enter');
+      await waitFor(() => app.shell.size.height === 500, 3000, 'the list to open');
+      await app.page.waitForTimeout(450);
+      // Tab on from the add-task row until a row has the focus.
+      await app.page.focus('#add-task-input');
+      let line = null;
+      for (let i = 0; i < 6 && line === null; i++) {
+        await app.page.keyboard.press('Tab');
+        line = await app.page.evaluate(() => document.activeElement?.closest('.expanded-entry')?.dataset.line ?? null);
+      }
+      assert.equal(line, '1', 'Tab reaches the first task row');
+      await app.page.keyboard.press('Space');
+      await waitFor(() => read().includes('[x] one'), 3000, 'the tick on disk');
+      assert.equal(await app.page.evaluate(() => document.activeElement?.dataset.line), '1', 'the row keeps the focus');
+
+      await app.page.keyboard.press('Shift+F10');
+      await app.page.waitForSelector('#context-menu.menu-placed');
+      const focusedItem = () => app.page.evaluate(() => document.activeElement?.textContent);
+      assert.equal(await focusedItem(), 'Toggle Complete');
+      await app.page.keyboard.press('ArrowDown');
+      assert.equal(await focusedItem(), 'Edit Task');
+      await app.page.keyboard.press('Enter');
+      await app.page.waitForSelector('#expanded-task-list .entry-edit-field');
+      await app.page.keyboard.press('End');
+      await app.page.keyboard.type(' more');
+      await app.page.keyboard.press('Enter');
+      await waitFor(() => read().includes('[x] one more'), 3000, 'the edit on disk');
+      assert.equal(read(), '# Today\n[x] one more\n[ ] two\n');
     } finally {
       await app.close();
     }

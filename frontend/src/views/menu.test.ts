@@ -162,6 +162,85 @@ describe('the list menu', () => {
   });
 });
 
+describe('the keyboard', () => {
+  const focusedLabel = () => (document.activeElement as HTMLElement | null)?.textContent;
+
+  async function openBanner(p?: Awaited<ReturnType<typeof page>>) {
+    const opened = p ?? (await page({ recent_files: [FILE, '/a/2.md'] }));
+    rightClick(el('banner-view'));
+    await settle();
+    return opened;
+  }
+
+  it('takes the focus on the first item; the arrows, Home and End move it round', async () => {
+    await openBanner();
+    const moves: [string, string][] = [
+      ['ArrowDown', 'Open Another File… ▸'],
+      ['ArrowDown', 'Auto-Scroll'],
+      ['ArrowDown', 'Quit Velto'], // past the separator
+      ['ArrowDown', 'Refresh'], // and round
+      ['ArrowUp', 'Quit Velto'],
+      ['Home', 'Refresh'],
+      ['End', 'Quit Velto'],
+    ];
+    expect(focusedLabel()).toBe('Refresh');
+    for (const [k, label] of moves) {
+      const e = key(document.activeElement!, k);
+      expect([k, focusedLabel(), e.defaultPrevented]).toEqual([k, label, true]);
+    }
+  });
+
+  it.each(['Enter', ' '])('%j chooses the focused item', async (k) => {
+    const p = await openBanner();
+    key(document.activeElement!, 'ArrowDown');
+    key(document.activeElement!, 'ArrowDown');
+    key(document.activeElement!, k);
+    await settle();
+    expect([p.c.page.autoScrollRunning, p.c.page.menuOpen, el('context-menu').hidden]).toEqual([true, false, true]);
+    p.c.toggleAutoScroll();
+  });
+
+  it('ArrowRight opens a submenu at its first item, ArrowLeft and Escape go back to its item', async () => {
+    const p = await openBanner();
+    key(document.activeElement!, 'ArrowDown');
+    const parent = document.activeElement!;
+    for (const back of ['ArrowLeft', 'Escape']) {
+      key(parent, 'ArrowRight');
+      expect([el('context-submenu').hidden, focusedLabel(), parent.getAttribute('aria-expanded')]).toEqual([false, 'tasks.md', 'true']);
+      key(document.activeElement!, 'End');
+      expect(focusedLabel()).toBe('Browse…');
+      key(document.activeElement!, back);
+      expect([el('context-submenu').hidden, document.activeElement, p.c.page.menuOpen]).toEqual([true, parent, true]);
+    }
+    // Enter opens it too, and an item of the submenu is chosen with Enter.
+    p.host.on('cmd_parse_tasks', () => p.host.document);
+    key(parent, 'Enter');
+    key(document.activeElement!, 'ArrowDown');
+    key(document.activeElement!, 'Enter');
+    await settle();
+    expect(p.host.calls.find((c) => c.cmd === 'cmd_parse_tasks')!.args).toEqual({ filePath: '/a/2.md' });
+    expect([el('context-menu').hidden, el('context-submenu').hidden]).toEqual([true, true]);
+  });
+
+  it('Escape closes the menu and gives the focus back to what had it', async () => {
+    const p = await page({ recent_files: [FILE] });
+    el('btn-next').focus();
+    await openBanner(p);
+    expect(focusedLabel()).toBe('Refresh');
+    const e = key(document.activeElement!, 'Escape');
+    await settle();
+    expect([e.defaultPrevented, p.c.page.menuOpen, document.activeElement]).toEqual([true, false, el('btn-next')]);
+  });
+
+  it('Tab closes the menu and moves on from what had the focus', async () => {
+    const p = await page({ recent_files: [FILE] });
+    el('btn-next').focus();
+    await openBanner(p);
+    const e = key(document.activeElement!, 'Tab');
+    expect([e.defaultPrevented, p.c.page.menuOpen, document.activeElement]).toEqual([false, false, el('btn-next')]);
+  });
+});
+
 describe('showing and closing', () => {
   function sized(height: number) {
     Object.defineProperty(window, 'innerHeight', { value: height, configurable: true });

@@ -24,6 +24,12 @@ const MIN_WINDOW_HEIGHT = 120;
 const EDGE_PX = 4;
 
 let globalHandlersInstalled = false;
+/** The entries behind each item that opens a submenu. */
+const submenus = new WeakMap<HTMLElement, MenuEntry[]>();
+/** The item whose submenu is showing. */
+let submenuParent: HTMLElement | null = null;
+/** What had the focus before the menu took it; it gets it back when the menu closes. */
+let opener: HTMLElement | null = null;
 
 /** Where a box of this size goes at (x, y): kept inside the page, 4 px off its right and bottom edges. */
 export function clampPlacement(
@@ -64,9 +70,13 @@ function buildEntries(layer: HTMLElement, entries: MenuEntry[], ctrl: Controller
     } else {
       item.setAttribute('role', 'menuitem');
     }
+    // The pointer and the arrow keys move one and the same highlight.
+    item.addEventListener('mouseenter', () => item.focus({ preventScroll: true }));
     if (entry.submenu) {
       const submenu = entry.submenu;
       item.setAttribute('aria-haspopup', 'menu');
+      item.setAttribute('aria-expanded', 'false');
+      submenus.set(item, submenu);
       item.addEventListener('mouseenter', () => showSubmenu(ctrl, item, submenu));
       item.addEventListener('mouseleave', (e) => {
         if (!byId('context-submenu').contains(e.relatedTarget as Node | null)) hideSubmenu();
@@ -131,6 +141,9 @@ export async function showMenu(ctrl: Controller, entries: MenuEntry[], x: number
   const ticket = ++menuTicket;
   installGlobalHandlers(ctrl);
   const menu = byId('context-menu');
+  const active = document.activeElement;
+  if (active instanceof HTMLElement && active !== document.body && !inMenus(active)) opener = active;
+  else if (!ctrl.page.menuOpen) opener = null;
   hideSubmenu();
   buildEntries(menu, entries, ctrl, false);
   const { width, height } = measureUnseen(menu);
@@ -150,11 +163,15 @@ export async function showMenu(ctrl: Controller, entries: MenuEntry[], x: number
   const { left, top } = clampPlacement(x, y, width, height, window.innerWidth, pageHeight);
   reveal(menu, left, top);
   ctrl.page.menuOpen = true;
+  focusItem(menu, 0);
 }
 
 function showSubmenu(ctrl: Controller, item: HTMLElement, entries: MenuEntry[]): void {
   const menu = byId('context-menu');
   const sub = byId('context-submenu');
+  submenuParent?.setAttribute('aria-expanded', 'false');
+  submenuParent = item;
+  item.setAttribute('aria-expanded', 'true');
   buildEntries(sub, entries, ctrl, true);
   const { width, height } = measureUnseen(sub);
   const { left, top } = clampPlacement(
@@ -173,6 +190,8 @@ function hideSubmenu(): void {
   if (!sub) return;
   sub.hidden = true;
   sub.classList.remove('menu-placed');
+  submenuParent?.setAttribute('aria-expanded', 'false');
+  submenuParent = null;
   sub.replaceChildren();
 }
 
@@ -180,6 +199,7 @@ function hideSubmenu(): void {
 export async function closeMenus(ctrl: Controller): Promise<void> {
   menuTicket++;
   const menu = document.getElementById('context-menu');
+  const hadFocus = inMenus(document.activeElement);
   if (menu) {
     menu.hidden = true;
     menu.classList.remove('menu-placed');
@@ -187,29 +207,101 @@ export async function closeMenus(ctrl: Controller): Promise<void> {
   }
   ctrl.page.menuOpen = false;
   hideSubmenu();
+  if (hadFocus && opener?.isConnected) opener.focus({ preventScroll: true });
+  opener = null;
   if (ctrl.page.menuGrewWindow) {
     ctrl.page.menuGrewWindow = 0;
     await ctrl.windowFit();
   }
 }
 
+function inMenus(node: EventTarget | null): boolean {
+  return (
+    node instanceof Node &&
+    !!(document.getElementById('context-menu')?.contains(node) || document.getElementById('context-submenu')?.contains(node))
+  );
+}
+
+/** Focuses item `index` of a layer's items, counted from the end when negative. */
+function focusItem(layer: HTMLElement, index: number): void {
+  const items = [...layer.querySelectorAll<HTMLElement>('.context-menu-item')];
+  items.at(index % Math.max(items.length, 1))?.focus({ preventScroll: true });
+}
+
+/**
+ * The keys of an open menu, as menus of the desktop take them: the arrows
+ * move through the items (and into and out of a submenu), Home and End jump
+ * to the ends, Enter and Space choose, Escape closes one level, and Tab
+ * leaves. Returns whether the key was used up.
+ */
+function menuKey(ctrl: Controller, e: KeyboardEvent): boolean {
+  const sub = byId('context-submenu');
+  const active = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+  const inSub = !sub.hidden && !!active && sub.contains(active);
+  const layer = inSub ? sub : byId('context-menu');
+  const items = [...layer.querySelectorAll<HTMLElement>('.context-menu-item')];
+  const at = active ? items.indexOf(active) : -1;
+  const openSub = (item: HTMLElement) => {
+    const entries = submenus.get(item);
+    if (!entries) return false;
+    showSubmenu(ctrl, item, entries);
+    focusItem(sub, 0);
+    return true;
+  };
+  const backToParent = () => {
+    const parent = submenuParent;
+    hideSubmenu();
+    parent?.focus({ preventScroll: true });
+  };
+  switch (e.key) {
+    case 'Escape':
+      if (inSub) backToParent();
+      else void closeMenus(ctrl);
+      return true;
+    case 'Tab':
+      // Focus goes back where it was, and Tab moves on from there.
+      void closeMenus(ctrl);
+      return false;
+    case 'ArrowDown':
+      focusItem(layer, at + 1);
+      return true;
+    case 'ArrowUp':
+      focusItem(layer, at < 0 ? -1 : at - 1);
+      return true;
+    case 'Home':
+      focusItem(layer, 0);
+      return true;
+    case 'End':
+      focusItem(layer, -1);
+      return true;
+    case 'ArrowRight':
+      if (!inSub && at >= 0) openSub(items[at]);
+      return true;
+    case 'ArrowLeft':
+      if (inSub) backToParent();
+      return true;
+    case 'Enter':
+    case ' ':
+      if (at >= 0 && !openSub(items[at])) items[at].click();
+      return true;
+  }
+  return false;
+}
+
 function installGlobalHandlers(ctrl: Controller): void {
   if (globalHandlersInstalled) return;
   globalHandlersInstalled = true;
-  const inMenus = (node: EventTarget | null) =>
-    node instanceof Node &&
-    (byId('context-menu').contains(node) || byId('context-submenu').contains(node));
   document.addEventListener('click', (e) => {
     if (ctrl.page.menuOpen && !inMenus(e.target)) void closeMenus(ctrl);
   });
-  // Capture, so an Escape that closes a menu goes no further (it must not
-  // also leave multi-select).
+  // Capture, so a key an open menu takes goes no further (an Escape that
+  // closes a menu must not also leave multi-select).
   document.addEventListener(
     'keydown',
     (e) => {
-      if (e.key !== 'Escape' || !ctrl.page.menuOpen) return;
+      if (!ctrl.page.menuOpen || e.isComposing || !menuKey(ctrl, e)) return;
+      e.preventDefault();
       e.stopPropagation();
-      void closeMenus(ctrl);
     },
     true,
   );
