@@ -93,10 +93,15 @@ bool another_banner_running() {
 // ---- the application menu -------------------------------------------------------
 
 // The page sees every key before the window's shortcuts do: while it
-// records a new global shortcut it takes Ctrl+Q as keys, not as Quit. A key
-// the page leaves alone comes back from WebKit and reaches the shortcuts.
+// records a new global shortcut it takes Ctrl+Q as keys, not as Quit.
+// WebKit takes each new key for the page and hands back, through the
+// window, the ones the page leaves alone. Only those reach the shortcuts,
+// and the handler always ends the key's way there: GTK's own handling would
+// pass it to the view once more, which sends it to the page again, for ever.
 gboolean page_first(GtkWidget* window, GdkEventKey* event, gpointer) {
-  return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event))
+    gtk_window_activate_key(GTK_WINDOW(window), event);
+  return TRUE;
 }
 
 // The banner has no menu bar; Ctrl+Q is GTK's standard Quit. Closing the
