@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys the page leaves alone (a letter, Escape) are handled once and then
 # forgotten: the banner is as idle after them as before, and a right-click
-# menu opens and stays open.
+# menu opens and stays open. The page still sees keys first: the shortcut
+# recorder takes Ctrl+Q as keys, and otherwise Ctrl+Q quits.
 source "$(dirname "$0")/lib.sh"
 
 tasks=$HOME/today.md
@@ -56,3 +57,31 @@ height_over "$h" || fail "right-click menu closed by itself: $(banner_geometry)"
 xdotool key Escape
 wait_for 10 bash -c "[ \"\$(xwininfo -id $id | awk '/^  Height/ {print \$NF}')\" = $h ]" ||
   fail "Escape did not close the menu: $(banner_geometry)"
+
+# Settings, scrolled to its end, where Record sits at the right.
+xdotool mousemove --sync $((x + w - 95)) 23 click 1
+wait_for 10 height_over "$h" || fail "settings did not open: $(banner_geometry)"
+sleep 1 # the unfold
+xdotool mousemove --sync $((x + w / 2)) 300
+for _ in $(seq 10); do xdotool click 5; sleep 0.1; done
+sleep 1
+xdotool mousemove --sync $((x + w - 48)) 283 click 1
+sleep 0.5
+xdotool key ctrl+q
+wait_for 10 grep -q '"shortcut_next_task": "Ctrl+Q"' "$data_dir/state.json" ||
+  fail "recorder did not take Ctrl+Q: $(grep shortcut_next_task "$data_dir/state.json")"
+sleep 0.5
+kill -0 "$velto_pid" 2>/dev/null || fail "Ctrl+Q quit while the recorder had it"
+# Ctrl+Q is now grabbed for the whole display; record another shortcut so
+# it comes back to the window.
+xdotool mousemove --sync $((x + w - 48)) 283 click 1
+sleep 0.5
+xdotool key ctrl+alt+shift+m
+wait_for 10 grep -q '"shortcut_next_task": "Ctrl+Alt+Shift+M"' "$data_dir/state.json" ||
+  fail "recorder did not take the second shortcut: $(grep shortcut_next_task "$data_dir/state.json")"
+
+xdotool key ctrl+q
+wait_for 15 bash -c "! kill -0 $velto_pid 2>/dev/null" || fail "Ctrl+Q did not quit"
+wait "$velto_pid" && status=0 || status=$?
+velto_pid=""
+((status == 0)) || fail "quit with status $status"
