@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "base/file_io.h"
 
 namespace velto {
 namespace {
@@ -37,6 +40,45 @@ TEST(ParseTaskFile, StarterTemplateHeadingRecords) {
   EXPECT_EQ(result.headings, (std::vector<HeadingRecord>{{"My Tasks", 1, 0}, {"My Tasks > Getting Started", 2, 2}}));
   ASSERT_EQ(result.entries.size(), 5u);
   EXPECT_EQ(result.entries[0].heading, "Getting Started");
+}
+
+size_t task_count(const TodoDocument& doc) {
+  size_t count = 0;
+  for (const Section& section : doc.sections) count += section.tasks.size();
+  return count;
+}
+
+// Files that every grouping rule already kept whole: their documents were
+// written out by the parser before it learned to keep every task, and must
+// not change by a byte.
+TEST(Document, FilesThatLoseNoTaskKeepTheirExactJson) {
+  const std::filesystem::path data = VELTO_DOCUMENT_TESTDATA;
+  const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+      {data / "../../resources/tasks.txt", "starter-template"},
+      {data / "launch-plan.txt", "launch-plan"},
+      {data / "nested.txt", "nested"},
+      {data / "leading-tasks.txt", "leading-tasks"},
+      {data / "levelless-headings.txt", "levelless-headings"},
+      {data / "levelless-after-hash.txt", "levelless-after-hash"},
+      {data / "list-headings.txt", "list-headings"},
+      {data / "crlf-underlined.txt", "crlf-underlined"},
+      {data / "repeated-heading-back-to-back.txt", "repeated-heading-back-to-back"},
+      {data / "headings-only.txt", "headings-only"},
+      {data / "unicode.txt", "unicode"},
+      {data / "empty.txt", "empty"},
+      {data / "blank-lines.txt", "blank-lines"},
+  };
+  for (const auto& [input, name] : cases) {
+    SCOPED_TRACE(name);
+    auto text = read_whole_file(input);
+    auto expected = read_whole_file(data / (name + ".expected.json"));
+    ASSERT_TRUE(text && expected);
+    ParseResult result = parse_task_file(*text);
+    const size_t entries = result.entries.size();
+    TodoDocument doc = parse_result_to_document(std::move(result));
+    EXPECT_EQ(task_count(doc), entries) << "a fixture here must lose no task";
+    EXPECT_EQ(document_to_json(doc) + "\n", *expected);
+  }
 }
 
 // One line per section: name|level|heading_line|task lines.
