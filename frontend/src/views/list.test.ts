@@ -99,6 +99,22 @@ describe('drawing the list', () => {
     expect(el('expanded-view').scrollTop).toBe(120);
   });
 
+  it('shows a file without headings as its tasks alone, all of them counted', async () => {
+    // The document of "[ ] Buy milk\n[x] Call the bank\n* Bread\n": one section without a name.
+    const headingless = doc(
+      section('', [task('Buy milk', 0), task('Call the bank', 1, { completed: true }), task('Bread', 2, { display_mode: 'bullet' })], 0, 0),
+    );
+    await openList({ show_counter: true }, headingless);
+    expect(rows().map((r) => [r.className, r.dataset.line])).toEqual([
+      ['expanded-entry active', '0'],
+      ['expanded-entry done', '1'],
+      ['expanded-entry', '2'],
+    ]);
+    expect(el('task-text').textContent).toBe('Buy milk');
+    expect(el('current-heading').textContent).toBe('');
+    expect(el('task-counter').textContent).toBe('1 / 3');
+  });
+
   it('in collapsed-headings mode shows only the open heading, one at a time', async () => {
     await openList();
     el('btn-collapse-headings').click();
