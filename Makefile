@@ -4,7 +4,7 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-cpp test-page test-browser test-app bench install package clean
+.PHONY: all deps build run test test-cpp test-page test-browser test-app bench install clean
 
 all: build
 
@@ -43,6 +43,11 @@ test-app:
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench.sh $(BUILD)
+
+# A stripped install of the program and its files under PREFIX.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velto velto-headless velto_docs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD) frontend/dist

@@ -1,5 +1,5 @@
 # Fails when a place that carries the version disagrees with project():
-#   cmake -DVERSION=… -DSOURCE_DIR=… -DMETAINFO=… -DHEADLESS=… -P check_version.cmake
+#   cmake -DVERSION=… -DSOURCE_DIR=… -DMETAINFO=… -DMAN_PAGE=… -DHEADLESS=… -P check_version.cmake
 set(problems "")
 macro(expect what found)
   if(NOT "${found}" STREQUAL "${VERSION}")
@@ -20,6 +20,10 @@ expect("frontend/package-lock.json, root package" "${found}")
 file(READ ${METAINFO} metainfo)
 string(REGEX MATCH "<release version=\"([^\"]*)\"" _ "${metainfo}")
 expect("AppStream metadata, newest release" "${CMAKE_MATCH_1}")
+
+file(READ ${MAN_PAGE} man)
+string(REGEX MATCH "\"Velto ([^\"]*)\"" _ "${man}")
+expect("man page" "${CMAKE_MATCH_1}")
 
 file(STRINGS ${SOURCE_DIR}/packaging/changelog top LIMIT_COUNT 1)
 string(REGEX MATCH "^velto \\(([^)]*)\\)" _ "${top}")
