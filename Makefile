@@ -4,7 +4,7 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-cpp test-page test-browser test-app bench install clean
+.PHONY: all deps build run test test-cpp test-page test-browser test-app bench install package clean
 
 all: build
 
@@ -48,6 +48,11 @@ bench: deps $(BUILD)/build.ninja
 install: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target velto velto-headless velto_docs
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The .deb and the updater's .tar.gz, in $(BUILD)/packages.
+package: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velto velto-headless velto_docs
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(abspath $(BUILD))/packages
 
 clean:
 	rm -rf $(BUILD) frontend/dist
