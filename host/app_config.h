@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "host/version.h"
+
 namespace velto::app_config {
 
 inline constexpr std::string_view kProductName = "Velto";
-inline constexpr std::string_view kVersion = "1.0.6";
+inline constexpr std::string_view kVersion = VELTO_VERSION;
 // Names the per-user data directory ($XDG_DATA_HOME/com.orbwright.velto).
 inline constexpr std::string_view kIdentifier = "com.orbwright.velto";
 
