@@ -1,6 +1,9 @@
 #include "host/updater/test_support.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +101,87 @@ std::string sign_file(const SigningKey& key, const std::filesystem::path& file, 
   std::string output;
   if (run_program(argv, &output) != 0) throw std::runtime_error("minisign -S failed: " + output);
   return base64_of(read_text(sig));
+}
+
+void write_tar_gz(const std::filesystem::path& file, const std::vector<TarEntry>& entries) {
+  archive* a = archive_write_new();
+  archive_write_add_filter_gzip(a);
+  archive_write_set_format_pax_restricted(a);
+  if (archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) throw std::runtime_error("cannot write tar");
+  for (const TarEntry& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_perm(entry, mode_t(e.mode));
+    switch (e.type) {
+      case 'd': archive_entry_set_filetype(entry, AE_IFDIR); break;
+      case 'l':
+        archive_entry_set_filetype(entry, AE_IFLNK);
+        archive_entry_set_symlink(entry, e.content.c_str());
+        break;
+      case 'h':
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_hardlink(entry, e.content.c_str());
+        break;
+      case 'c': archive_entry_set_filetype(entry, AE_IFCHR); break;
+      default:
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_size(entry, la_int64_t(e.content.size()));
+    }
+    archive_write_header(a, entry);
+    if (e.type == 'f') archive_write_data(a, e.content.data(), e.content.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) files[name] = "link:" + std::filesystem::read_symlink(entry.path()).string();
+    else if (entry.is_directory()) files[name] = "folder";
+    else files[name] = "file:" + read_text(entry.path());
+  }
+  return files;
+}
+
+bool running_as_root() { return geteuid() == 0; }
+
+std::string run_unprivileged(const std::function<std::string()>& step) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (running_as_root() &&
+        (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUid) != 0 || setuid(kUnprivilegedUid) != 0))
+      _exit(2);
+    const std::string result = step();
+    for (size_t sent = 0; sent < result.size();) {
+      const ssize_t n = write(fds[1], result.data() + sent, result.size() - sent);
+      if (n <= 0) break;
+      sent += size_t(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the unprivileged step failed");
+  return result;
+}
+
+void hand_to_unprivileged_user(const std::filesystem::path& root) {
+  if (!running_as_root()) return;
+  if (lchown(root.c_str(), kUnprivilegedUid, kUnprivilegedUid) != 0) throw std::runtime_error("chown failed");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (lchown(entry.path().c_str(), kUnprivilegedUid, kUnprivilegedUid) != 0)
+      throw std::runtime_error("chown failed");
 }
 
 }  // namespace velto::updater::testing

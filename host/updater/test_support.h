@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,5 +39,29 @@ SigningKey make_signing_key(const std::filesystem::path& dir, const std::string&
 // whole file ("Ed") instead of its BLAKE2b hash.
 std::string sign_file(const SigningKey& key, const std::filesystem::path& file, bool legacy = false,
                       const std::string& trusted_comment = "velto test package");
+
+// One entry of a test package.
+struct TarEntry {
+  std::string name;
+  char type = 'f';  // 'f' file, 'd' folder, 'l' symbolic link, 'h' hard link, 'c' device
+  std::string content;  // the file's bytes, or the link's target
+  int mode = 0644;
+};
+
+// Writes a ".tar.gz" holding `entries`, in that order, names exactly as given.
+void write_tar_gz(const std::filesystem::path& file, const std::vector<TarEntry>& entries);
+
+// Every path under `root` with its kind and content (a file's bytes, a link's
+// target), to show that a refused install changed nothing.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
+
+// Runs `step` in a child process as an unprivileged user when the tests run as
+// root (root writes anywhere), else as the same user. Returns what `step`
+// returned. `kUnprivilegedUid` owns what such a step must be able to write.
+inline constexpr unsigned kUnprivilegedUid = 65534;
+std::string run_unprivileged(const std::function<std::string()>& step);
+bool running_as_root();
+// Gives `root` and everything under it to the unprivileged user (as root only).
+void hand_to_unprivileged_user(const std::filesystem::path& root);
 
 }  // namespace velto::updater::testing
