@@ -103,7 +103,7 @@ describe('menus in Chromium', { skip: skip ?? false }, () => {
       const at = await app.page.evaluate(() => {
         const menu = document.getElementById('context-menu');
         const sub = document.getElementById('context-submenu');
-        const item = document.activeElement.closest('#context-submenu') ? document.querySelector('[aria-expanded="true"]') : null;
+        const item = menu.querySelector('[aria-expanded="true"]');
         return {
           sub: [sub.offsetLeft, sub.offsetTop],
           beside: [menu.offsetLeft + menu.offsetWidth, menu.offsetTop + item.offsetTop],
