@@ -3,6 +3,8 @@
 // landing late, as it does with a real window.
 
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
 
@@ -68,6 +70,48 @@ describe('menus in Chromium', { skip: skip ?? false }, () => {
         assert.ok(f.bottom <= f.h + 0.5, `drawn ${f.bottom - f.h} px below a ${f.h} px window`);
         assert.ok(f.right <= f.w + 0.5, `drawn past the right edge of a ${f.w} px window`);
       }
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a submenu opened while the menu fades in sits beside the menu, not beside a frame of its fade', async () => {
+    const app = await env.openApp({
+      prepare: async (host) => {
+        const file = join(host.home, 'tasks.md');
+        writeFileSync(file, '# Today\n[ ] one\n');
+        await host.request('cmd_push_recent_file', { filePath: file });
+      },
+    });
+    try {
+      await app.page.mouse.click(30, 20, { button: 'right' });
+      await app.page.waitForSelector('#context-menu.menu-placed');
+      // Start the fade again and hold it at its first frame (95 % scale).
+      await app.page.evaluate(() => {
+        const menu = document.getElementById('context-menu');
+        menu.classList.remove('menu-placed');
+        void menu.offsetWidth;
+        menu.classList.add('menu-placed');
+        for (const a of menu.getAnimations()) {
+          a.pause();
+          a.currentTime = 0;
+        }
+      });
+      await app.page.keyboard.press('ArrowDown');
+      await app.page.keyboard.press('ArrowRight');
+      await app.page.waitForSelector('#context-submenu.menu-placed');
+      const at = await app.page.evaluate(() => {
+        const menu = document.getElementById('context-menu');
+        const sub = document.getElementById('context-submenu');
+        const item = menu.querySelector('[aria-expanded="true"]');
+        return {
+          sub: [sub.offsetLeft, sub.offsetTop],
+          beside: [menu.offsetLeft + menu.offsetWidth, menu.offsetTop + item.offsetTop],
+          drawn: menu.getBoundingClientRect().right,
+        };
+      });
+      assert.ok(at.drawn < at.beside[0] - 1, 'the menu is held mid-fade');
+      assert.deepEqual(at.sub, at.beside);
     } finally {
       await app.close();
     }

@@ -174,9 +174,10 @@ function showSubmenu(ctrl: Controller, item: HTMLElement, entries: MenuEntry[]):
   item.setAttribute('aria-expanded', 'true');
   buildEntries(sub, entries, ctrl, true);
   const { width, height } = measureUnseen(sub);
+  // Beside the menu's layout box: its drawn box is smaller while it fades in.
   const { left, top } = clampPlacement(
-    menu.getBoundingClientRect().right,
-    item.getBoundingClientRect().top,
+    menu.offsetLeft + menu.offsetWidth,
+    menu.offsetTop + item.offsetTop,
     width,
     height,
     window.innerWidth,
