@@ -7,7 +7,7 @@ namespace {
 
 struct Case {
   const char* text;
-  const char* gtk;  // nullptr: does not parse
+  const char* want;  // nullptr: does not parse
 };
 
 TEST(ToGtkAccelerator, Translates) {
@@ -65,11 +65,39 @@ TEST(ToGtkAccelerator, Translates) {
   };
   for (const auto& c : cases) {
     const auto got = to_gtk_accelerator(c.text);
-    if (c.gtk == nullptr) {
+    if (c.want == nullptr) {
       EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
     } else {
       ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
-      EXPECT_EQ(*got, c.gtk) << '"' << c.text << '"';
+      EXPECT_EQ(*got, c.want) << '"' << c.text << '"';
+    }
+  }
+}
+
+TEST(ToPortalTrigger, WritesTheShortcutsSyntax) {
+  const Case cases[] = {
+      {"Cmd+Alt+Shift+N", "ALT+SHIFT+LOGO+n"},
+      {"Ctrl+Alt+Shift+N", "CTRL+ALT+SHIFT+n"},
+      {"shift+alt+super+n", "ALT+SHIFT+LOGO+n"},
+      {"Meta+Space", "LOGO+space"},
+      {"Alt+F5", "ALT+F5"},
+      {"Ctrl+ArrowUp", "CTRL+Up"},
+      {"Ctrl+Alt+7", "CTRL+ALT+7"},
+      {"Shift+!", "SHIFT+exclam"},
+      {"Ctrl++", "CTRL+plus"},
+      {"Ctrl+PageDown", "CTRL+Page_Down"},
+      {"F12", "F12"},
+      {"Ctrl+Alt", nullptr},
+      {"Hyper+N", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto got = to_portal_trigger(c.text);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
+    } else {
+      ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
+      EXPECT_EQ(*got, c.want) << '"' << c.text << '"';
     }
   }
 }

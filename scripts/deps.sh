@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev libgtk-layer-shell-dev libwayland-dev
   nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
+  dbus python3 python3-dbus python3-gi sway grim wtype
   nodejs npm chromium
   fonts-symbola
 )

@@ -16,6 +16,7 @@
 #include "host/app_config.h"
 #include "host/assets.h"
 #include "host/dispatch.h"
+#include "host/gtk/backend_choice.h"
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
@@ -117,12 +118,10 @@ void add_quit_accelerator(GtkWindow* window) {
 }  // namespace
 
 int run_application() {
-  // Moving the window and keeping it above others only work on X11; under a
-  // Wayland session GTK runs through XWayland.
-  gdk_set_allowed_backends("x11");
+  gdk_set_allowed_backends(gdk_backend_name(backend_for_this_session()));
   g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
   g_set_application_name(std::string(app_config::kProductName).c_str());
-  if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the X11 display", 1);
+  if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the display", 1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
   follow_desktop_color_scheme();
 
