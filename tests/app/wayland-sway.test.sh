@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The banner as a native Wayland client of a layer-shell compositor (headless
+# sway, no XWayland): chosen by itself, it sits on the top edge of the display,
+# centred, painted and see-through; the list grows it; the global shortcut,
+# bound through the desktop portal, ticks the task on disk.
+source "$(dirname "$0")/sway-lib.sh"
+
+tasks=$HOME/notes/today.md
+mkdir -p "$(dirname "$tasks")"
+printf '# Today\n[ ] Alpha\n[ ] Bravo\n[ ] Charlie\n' >"$tasks"
+write_state "$tasks"
+
+# The desktop's side of the portal: the key press that the portal bound.
+press_bound_trigger="gdbus call --session --dest org.freedesktop.portal.Desktop \
+--object-path /org/freedesktop/portal/desktop --method org.velto.FakePortal.Press"
+start_sway "bindsym Mod4+Mod1+Shift+n exec $press_bound_trigger ALT+SHIFT+LOGO+n"
+# No VELTO_BACKEND and no X server in the session: the banner that shows is
+# a native one, by its own choice.
+start_wayland_velto
+
+# 35 % of the display wide, centred, on the top edge.
+banner_w=$((screen_w * 35 / 100))
+at_top_centre() {
+  read -r w h x y < <(painted_box) && ((w == banner_w && x == (screen_w - banner_w) / 2 && y == 0 && h > 40))
+}
+wait_for 30 at_top_centre || fail "banner not at the top edge: $(painted_box) $(tail -3 "$work/velto.log")"
+shot=$shots/box.png
+echo "banner painted at ${w}x${h}+${x}+${y}"
+# Painted: text and controls, not a flat fill.
+(($(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -format %k info:) > 20)) || fail "banner not painted"
+# See-through: the rounded bottom corner shows the background, and so does
+# everything below the banner (a window without alpha would show black).
+corner=$(convert "$shot" -format '%[hex:p{'$x','$((h - 1))'}]' info:)
+[ "$corner" = "${background#\#}" ] || fail "the banner's corner is not see-through: #$corner"
+bottom=$(convert "$shot" -crop "${w}x$((120 - h))+${x}+${h}" +repage -format %k info:)
+[ "$bottom" = 1 ] || fail "the window below the painted banner is not see-through"
+
+# ⛶ at the right end of the task line unfolds the list, and the window grows.
+wl_click $((x + w - 49)) 54
+list_open() { read -r _ lh _ ly < <(painted_box) && ((ly == 0 && lh > 300)); }
+wait_for 15 list_open || fail "the list did not grow the banner: $(painted_box)"
+echo "list open: $(painted_box)"
+
+# The global shortcut, pressed on the keyboard: the portal got the stored
+# accelerator as its trigger, and its press ticks the current task.
+grep -q '"shortcut_next_task": "Cmd+Alt+Shift+N"' "$data_dir/state.json" || fail "state lost its shortcut"
+wl_keys -M logo -M alt -M shift n -m shift -m alt -m logo
+wait_for 15 grep -qx '\[x\] Alpha' "$tasks" || fail "the shortcut did not tick Alpha: $(cat "$tasks")"
+wait_for 15 grep -q '"current_task": 1' "$data_dir/state.json" || fail "the cursor did not step to Bravo"
+expected=$'# Today\n[x] Alpha\n[ ] Bravo\n[ ] Charlie'
+[ "$(cat "$tasks")" = "$expected" ] || fail "task file damaged: $(cat "$tasks")"
