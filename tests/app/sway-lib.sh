@@ -1,5 +1,5 @@
-# The real app as a native Wayland client: a headless sway with a solid
-# background, a private session bus with the fake desktop portal, the banner,
+# The real app as a native Wayland client: a headless sway with two displays
+# on a solid background, a private session bus with the fake desktop portal, the banner,
 # grim screenshots and wtype keys. Source it instead of lib.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -24,6 +24,8 @@ runtime=$work/run shots=$work/shots
 mkdir -p "$runtime" "$shots"
 chmod 700 "$runtime"
 background='#336699'
+# A second display right of the first, smaller.
+second_w=1280 second_h=720
 sway_pid="" bus_pid="" portal_pid=""
 
 # Runs a program of the session: as its user, with its environment and nothing else.
@@ -61,11 +63,12 @@ start_sway() {
 
   cat >"$work/sway.conf" <<CONF
 output HEADLESS-1 resolution ${screen_w}x${screen_h} position 0 0 bg $background solid_color
+output HEADLESS-2 resolution ${second_w}x${second_h} position $screen_w 0 bg $background solid_color
 xwayland disable
 $1
 CONF
   chmod 644 "$work/sway.conf"
-  in_session WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  in_session WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
   sway_pid=$!
   wait_for 10 compgen -G "$runtime/wayland-*[0-9]" >/dev/null || fail "sway did not start: $(tail -5 "$work/sway.log")"
@@ -79,8 +82,10 @@ start_wayland_velto() {
 
 wl_screenshot() { in_session grim "$shots/$1.png" && echo "$shots/$1.png"; }
 wl_keys() { in_session wtype "$@"; }
-# A click at (x, y) of the display, left or right ($3).
-wl_click() { in_session /usr/bin/python3 "$here/wl_click.py" "$1" "$2" "$screen_w" "$screen_h" "${3:-left}"; }
+# A click at (x, y) of the desktop, left or right ($3).
+wl_click() {
+  in_session /usr/bin/python3 "$here/wl_click.py" "$1" "$2" $((screen_w + second_w)) "$screen_h" "${3:-left}"
+}
 
 # "W H X Y" of what is painted over the solid background.
 painted_box() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The banner as a native Wayland client of a layer-shell compositor (headless
-# sway, no XWayland): chosen by itself, it sits on the top edge of the display,
-# centred, painted and see-through; the list grows it; the global shortcut,
+# sway, no XWayland): chosen by itself, it sits on the top edge of the chosen
+# display, centred, painted and see-through; the list grows it; the global shortcut,
 # bound through the desktop portal, ticks the task on disk.
 source "$(dirname "$0")/sway-lib.sh"
 
@@ -9,6 +9,7 @@ tasks=$HOME/notes/today.md
 mkdir -p "$(dirname "$tasks")"
 printf '# Today\n[ ] Alpha\n[ ] Bravo\n[ ] Charlie\n' >"$tasks"
 write_state "$tasks"
+sed -i 's/"monitor_index": 0/"monitor_index": 1/' "$data_dir/state.json"
 
 # The desktop's side of the portal: the key press that the portal bound.
 press_bound_trigger="gdbus call --session --dest org.freedesktop.portal.Desktop \
@@ -18,10 +19,11 @@ start_sway "bindsym Mod4+Mod1+Shift+n exec $press_bound_trigger ALT+SHIFT+LOGO+n
 # a native one, by its own choice.
 start_wayland_velto
 
-# 35 % of the display wide, centred, on the top edge.
-banner_w=$((screen_w * 35 / 100))
+# 35 % of the second display wide, centred on its top edge.
+banner_w=$((second_w * 35 / 100))
 at_top_centre() {
-  read -r w h x y < <(painted_box) && ((w == banner_w && x == (screen_w - banner_w) / 2 && y == 0 && h > 40))
+  read -r w h x y < <(painted_box) &&
+    ((w == banner_w && x == screen_w + (second_w - banner_w) / 2 && y == 0 && h > 40))
 }
 wait_for 30 at_top_centre || fail "banner not at the top edge: $(painted_box) $(tail -3 "$work/velto.log")"
 shot=$shots/box.png
@@ -31,7 +33,7 @@ echo "banner painted at ${w}x${h}+${x}+${y}"
 # See-through: the rounded bottom corner shows the background, and so does
 # everything below the banner (a window without alpha would show black).
 corner=$(convert "$shot" -format '%[hex:p{'$x','$((h - 1))'}]' info:)
-[ "$corner" = "${background#\#}" ] || fail "the banner's corner is not see-through: #$corner"
+[ "${corner:0:6}" = "${background#\#}" ] || fail "the banner's corner is not see-through: #$corner"
 bottom=$(convert "$shot" -crop "${w}x$((120 - h))+${x}+${h}" +repage -format %k info:)
 [ "$bottom" = 1 ] || fail "the window below the painted banner is not see-through"
 
