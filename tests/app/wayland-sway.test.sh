@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The banner as a native Wayland client of a layer-shell compositor (headless
 # sway, no XWayland): chosen by itself, it sits on the top edge of the chosen
-# display, centred, painted and see-through; the list grows it; the global shortcut,
-# bound through the desktop portal, ticks the task on disk.
+# display, centred, painted and see-through; the list grows it; once clicked
+# it takes keys; the global shortcut, bound through the desktop portal, ticks
+# the task on disk.
 source "$(dirname "$0")/sway-lib.sh"
 
 tasks=$HOME/notes/today.md
@@ -42,6 +43,16 @@ wl_click $((x + w - 49)) 54
 list_open() { read -r _ lh _ ly < <(painted_box) && ((ly == 0 && lh > 300)); }
 wait_for 15 list_open || fail "the list did not grow the banner: $(painted_box)"
 echo "list open: $(painted_box)"
+
+# Keyboard focus on demand: the clicked banner takes keys. A right-click on a
+# row opens its menu below the list; Escape closes it again.
+read -r _ list_h _ _ < <(painted_box)
+menu_open() { read -r _ mh _ _ < <(painted_box) && ((mh > list_h)); }
+menu_closed() { read -r _ mh _ _ < <(painted_box) && ((mh == list_h)); }
+wl_click $((x + 200)) 188 right
+wait_for 15 menu_open || fail "the row menu did not open: $(painted_box)"
+wl_keys -k Escape
+wait_for 15 menu_closed || fail "Escape did not reach the banner: $(painted_box)"
 
 # The global shortcut, pressed on the keyboard: the portal got the stored
 # accelerator as its trigger, and its press ticks the current task.
