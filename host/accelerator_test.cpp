@@ -1,5 +1,7 @@
 #include "host/accelerator.h"
 
+#include <span>
+
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -9,6 +11,18 @@ struct Case {
   const char* text;
   const char* want;  // nullptr: does not parse
 };
+
+void expect_translations(std::span<const Case> cases, std::optional<std::string> (*translate)(std::string_view)) {
+  for (const auto& c : cases) {
+    const auto got = translate(c.text);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
+    } else {
+      ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
+      EXPECT_EQ(*got, c.want) << '"' << c.text << '"';
+    }
+  }
+}
 
 TEST(ToGtkAccelerator, Translates) {
   const Case cases[] = {
@@ -63,15 +77,7 @@ TEST(ToGtkAccelerator, Translates) {
       {"Ctrl+Dead", nullptr},
       {"Ctrl+Unidentified", nullptr},
   };
-  for (const auto& c : cases) {
-    const auto got = to_gtk_accelerator(c.text);
-    if (c.want == nullptr) {
-      EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
-    } else {
-      ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
-      EXPECT_EQ(*got, c.want) << '"' << c.text << '"';
-    }
-  }
+  expect_translations(cases, to_gtk_accelerator);
 }
 
 TEST(ToPortalTrigger, WritesTheShortcutsSyntax) {
@@ -91,15 +97,7 @@ TEST(ToPortalTrigger, WritesTheShortcutsSyntax) {
       {"Hyper+N", nullptr},
       {"", nullptr},
   };
-  for (const auto& c : cases) {
-    const auto got = to_portal_trigger(c.text);
-    if (c.want == nullptr) {
-      EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
-    } else {
-      ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
-      EXPECT_EQ(*got, c.want) << '"' << c.text << '"';
-    }
-  }
+  expect_translations(cases, to_portal_trigger);
 }
 
 }  // namespace
