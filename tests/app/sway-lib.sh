@@ -26,7 +26,7 @@ chmod 700 "$runtime"
 background='#336699'
 # A second display right of the first, smaller.
 second_w=1280 second_h=720
-sway_pid="" bus_pid="" portal_pid=""
+sway_pid="" bus_pid="" portal_pid="" cover_pid=""
 
 # Runs a program of the session: as its user, with its environment and nothing else.
 in_session() {
@@ -45,9 +45,9 @@ kill_tree() {
 
 stop_session() {
   local pid
-  for pid in $velto_pid $portal_pid $bus_pid $sway_pid; do kill_tree "$pid"; done
-  for pid in $velto_pid $portal_pid $bus_pid $sway_pid; do wait "$pid" 2>/dev/null || true; done
-  velto_pid="" sway_pid="" bus_pid="" portal_pid=""
+  for pid in $cover_pid $velto_pid $portal_pid $bus_pid $sway_pid; do kill_tree "$pid"; done
+  for pid in $cover_pid $velto_pid $portal_pid $bus_pid $sway_pid; do wait "$pid" 2>/dev/null || true; done
+  cover_pid="" velto_pid="" sway_pid="" bus_pid="" portal_pid="" cover_pid=""
 }
 trap 'status=$?; stop_session; (exit $status); cleanup' EXIT
 
@@ -73,6 +73,7 @@ CONF
   sway_pid=$!
   wait_for 10 compgen -G "$runtime/wayland-*[0-9]" >/dev/null || fail "sway did not start: $(tail -5 "$work/sway.log")"
   wayland_display=$(basename "$(compgen -G "$runtime/wayland-*[0-9]" | head -n 1)")
+  swaysock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1)
 }
 
 start_wayland_velto() {
@@ -92,4 +93,27 @@ painted_box() {
   local shot
   shot=$(wl_screenshot box) || return 1
   convert "$shot" -fuzz 1% -transparent "$background" -trim -format '%w %h %X %Y\n' info: 2>/dev/null | tr -d '+'
+}
+
+# Covers display `$1` (a sway output name) with a fullscreen window of colour `$2`.
+cover_display() {
+  in_session SWAYSOCK="$swaysock" swaymsg focus output "$1" >/dev/null
+  in_session GDK_BACKEND=wayland /usr/bin/python3 -c '
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, Gdk
+window = Gtk.Window(title="cover")
+window.override_background_color(Gtk.StateFlags.NORMAL, Gdk.RGBA(*[int(sys.argv[1][i:i + 2], 16) / 255 for i in (1, 3, 5)], 1))
+window.connect("destroy", Gtk.main_quit)
+window.fullscreen()
+window.show_all()
+Gtk.main()' "$2" >"$work/cover.log" 2>&1 &
+  cover_pid=$!
+}
+
+# The colour (RRGGBB) at (x, y) of the desktop.
+colour_at() {
+  local shot
+  shot=$(wl_screenshot colour) || return 1
+  convert "$shot" -format "%[hex:p{$1,$2}]" info: | cut -c1-6
 }

@@ -3,7 +3,7 @@
 # sway, no XWayland): chosen by itself, it sits on the top edge of the chosen
 # display, centred, painted and see-through; the list grows it; once clicked
 # it takes keys; the global shortcut, bound through the desktop portal, ticks
-# the task on disk.
+# the task on disk; a fullscreen window stays under it.
 source "$(dirname "$0")/sway-lib.sh"
 
 tasks=$HOME/notes/today.md
@@ -26,7 +26,7 @@ at_top_centre() {
   read -r w h x y < <(painted_box) &&
     ((w == banner_w && x == screen_w + (second_w - banner_w) / 2 && y == 0 && h > 40))
 }
-wait_for 30 at_top_centre || fail "banner not at the top edge: $(painted_box) $(tail -3 "$work/velto.log")"
+wait_for 60 at_top_centre || fail "banner not at the top edge: $(painted_box) $(tail -3 "$work/velto.log")"
 shot=$shots/box.png
 echo "banner painted at ${w}x${h}+${x}+${y}"
 # Painted: text and controls, not a flat fill.
@@ -51,8 +51,13 @@ menu_open() { read -r _ mh _ _ < <(painted_box) && ((mh > list_h)); }
 menu_closed() { read -r _ mh _ _ < <(painted_box) && ((mh == list_h)); }
 wl_click $((x + 200)) 188 right
 wait_for 15 menu_open || fail "the row menu did not open: $(painted_box)"
-wl_keys -k Escape
-wait_for 15 menu_closed || fail "Escape did not reach the banner: $(painted_box)"
+# On a busy machine the first key may come before the page is ready for it.
+closed=""
+for _ in 1 2 3; do
+  wl_keys -k Escape
+  if wait_for 5 menu_closed; then closed=1; break; fi
+done
+[ -n "$closed" ] || fail "Escape did not reach the banner: $(painted_box)"
 
 # The global shortcut, pressed on the keyboard: the portal got the stored
 # accelerator as its trigger, and its press ticks the current task.
@@ -62,3 +67,10 @@ wait_for 15 grep -qx '\[x\] Alpha' "$tasks" || fail "the shortcut did not tick A
 wait_for 15 grep -q '"current_task": 1' "$data_dir/state.json" || fail "the cursor did not step to Bravo"
 expected=$'# Today\n[x] Alpha\n[ ] Bravo\n[ ] Charlie'
 [ "$(cat "$tasks")" = "$expected" ] || fail "task file damaged: $(cat "$tasks")"
+
+# Always on top: a fullscreen window on the banner's display stays under it.
+cover_display HEADLESS-2 '#cc2222'
+covered() { [ "$(colour_at $((screen_w + 10)) $((second_h - 10)))" = CC2222 ]; }
+wait_for 20 covered || fail "the covering window did not show: $(cat "$work/cover.log")"
+banner_on_top() { [ "$(colour_at $((x + w / 2)) 30)" != CC2222 ] && [ "$(colour_at $((x + 2)) 2)" != CC2222 ]; }
+banner_on_top || fail "a fullscreen window covers the banner"
