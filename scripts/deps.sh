@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
-  dbus python3 python3-dbus python3-gi sway grim wtype
+  dbus libglib2.0-bin python3 python3-dbus python3-gi gir1.2-gtk-3.0 sway grim wtype
   nodejs npm chromium
   fonts-symbola
 )
