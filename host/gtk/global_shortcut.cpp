@@ -93,7 +93,8 @@ Result<bool> GlobalShortcut::register_next_task(const std::string& accelerator) 
   if (!gtk_accelerator) return false;
   if (wayland_session_) {
     Status bound = portal_.bind(*to_portal_trigger(accelerator));
-    if (!bound) return fail("cannot register " + accelerator + " on this Wayland session: " + bound.error() + kFallback);
+    if (!bound)
+      return fail("cannot register " + accelerator + " on this Wayland session: " + bound.error() + kFallback);
     return true;
   }
   if (!on_x11()) return fail("cannot register " + accelerator + ": this session has no X11 key grabs" + kFallback);

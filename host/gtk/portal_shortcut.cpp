@@ -164,7 +164,9 @@ Status PortalShortcut::bind(const std::string& trigger) {
   const char* handle = nullptr;
   if (!g_variant_lookup(*created, "session_handle", "&s", &handle))
     g_variant_lookup(*created, "session_handle", "&o", &handle);
-  session_path_ = handle ? handle : portal_object_path(bus_, "session", session_token);
+  // Either way it must be a path before it goes into a call.
+  session_path_ =
+      handle && g_variant_is_object_path(handle) ? handle : portal_object_path(bus_, "session", session_token);
   g_variant_unref(*created);
 
   activated_subscription_ = g_dbus_connection_signal_subscribe(

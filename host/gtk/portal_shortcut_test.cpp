@@ -118,6 +118,19 @@ TEST_F(PortalShortcutTest, RebindingEndsTheOldSessionAndItsShortcut) {
   EXPECT_EQ(press("CTRL+ALT+SHIFT+n"), 0u);
 }
 
+// A session handle that is no object path never reaches a call; the session
+// is found where the portal puts it for the token we gave.
+TEST_F(PortalShortcutTest, AGarbledSessionHandleFallsBackToTheTokenPath) {
+  set_mode("garbled-handle");
+  ASSERT_TRUE(shortcut_.bind("CTRL+F12").ok());
+  ASSERT_EQ(open_sessions().size(), 1u);
+  EXPECT_EQ(open_sessions()[0]["shortcuts"][0]["preferred_trigger"], "CTRL+F12");
+  EXPECT_EQ(press("CTRL+F12"), 1u);
+  EXPECT_TRUE(spin_until([&] { return presses_ == 1; }));
+  shortcut_.close();
+  EXPECT_TRUE(spin_until([] { return open_sessions().empty(); }));
+}
+
 TEST_F(PortalShortcutTest, FailsWithTheReasonAndBindsNothing) {
   struct Case {
     const char* mode;

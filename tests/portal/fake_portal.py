@@ -12,7 +12,9 @@ the interface org.velto.FakePortal on the portal's own object:
   EmitActivated(o session, s id) Activated for any session, open or not
   SetMode(s mode)                "normal"; "absent" (no GlobalShortcuts);
                                  "refuse-session"; "refuse-bind" (an error);
-                                 "cancel-bind" (the user cancels the dialog)
+                                 "cancel-bind" (the user cancels the dialog);
+                                 "garbled-handle" (a session handle that is
+                                 no object path)
   State() -> s                   JSON: the sessions, each with its path,
                                  whether it is closed and its shortcuts
 
@@ -108,7 +110,8 @@ class Portal(dbus.service.Object):
         self.sessions.append(session)
         # A portal ends the sessions of a program that leaves the bus.
         self.bus.watch_name_owner(sender, lambda owner: owner or session.closed or session.Close(sender))
-        return self.answer_later(sender, token, 0, {"session_handle": dbus.String(session_path)})
+        handle = "not a path" if self.mode == "garbled-handle" else session_path
+        return self.answer_later(sender, token, 0, {"session_handle": dbus.String(handle)})
 
     @dbus.service.method(SHORTCUTS, in_signature="oa(sa{sv})sa{sv}", out_signature="o", sender_keyword="sender")
     def BindShortcuts(self, session_handle, shortcuts, parent_window, options, sender=None):
