@@ -47,7 +47,7 @@ stop_session() {
   local pid
   for pid in $cover_pid $velto_pid $portal_pid $bus_pid $sway_pid; do kill_tree "$pid"; done
   for pid in $cover_pid $velto_pid $portal_pid $bus_pid $sway_pid; do wait "$pid" 2>/dev/null || true; done
-  cover_pid="" velto_pid="" sway_pid="" bus_pid="" portal_pid="" cover_pid=""
+  cover_pid="" velto_pid="" sway_pid="" bus_pid="" portal_pid=""
 }
 trap 'status=$?; stop_session; (exit $status); cleanup' EXIT
 
