@@ -16,6 +16,7 @@
 #include "host/app_config.h"
 #include "host/assets.h"
 #include "host/dispatch.h"
+#include "host/gtk/backend_choice.h"
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
@@ -121,22 +122,25 @@ void add_quit_accelerator(GtkWindow* window) {
 
 // ---- the display -------------------------------------------------------------
 
-// Moving the window and keeping it above others only work on X11; under a
-// Wayland session GTK runs through XWayland. An inherited GDK_BACKEND
-// outranks the allowed backends (=wayland leaves GTK none), and WebKit's
-// helper processes read it too, so it is replaced for the whole process.
-bool open_x11_display() {
-  g_setenv("GDK_BACKEND", "x11", TRUE);
-  gdk_set_allowed_backends("x11");
+// The backend is chosen before GTK starts (backend_choice.h). An inherited
+// GDK_BACKEND outranks the allowed backends (=wayland under x11 leaves GTK
+// none), and WebKit's helper processes read it too, so it is replaced for
+// the whole process.
+bool open_display(Backend backend) {
+  const char* name = gdk_backend_name(backend);
+  g_setenv("GDK_BACKEND", name, TRUE);
+  gdk_set_allowed_backends(name);
   return gtk_init_check(nullptr, nullptr);
 }
 
 }  // namespace
 
 int run_application() {
+  const Backend backend = backend_for_this_session();
   g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
   g_set_application_name(std::string(app_config::kProductName).c_str());
-  if (!open_x11_display()) fatal("cannot open the X11 display", 1);
+  if (!open_display(backend))
+    fatal(backend == Backend::kX11 ? "cannot open the X11 display" : "cannot open the Wayland display", 1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
   follow_desktop_color_scheme();
 

@@ -81,6 +81,10 @@ stop_velto() {
     for _ in $(seq 40); do kill -0 "$child" 2>/dev/null || break; sleep 0.05; done
     kill "$child" 2>/dev/null || true
   done
+  # A web process still writing its shader cache would make the clean-up's rm fail.
+  for child in $velto_children; do
+    for _ in $(seq 40); do kill -0 "$child" 2>/dev/null || break; sleep 0.05; done
+  done
   velto_pid=""
 }
 
