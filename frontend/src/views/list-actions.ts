@@ -3,7 +3,7 @@
 // host command; the answers replace the controller's copies, then it redraws.
 
 import type { Controller } from '../controller-api';
-import { commands } from '../host';
+import { commands, FILE_CHANGED_ON_DISK } from '../host';
 import { make, wait } from './dom';
 import { editMode, taskAtLine, withFormatPrefix } from './prefix';
 
@@ -39,12 +39,17 @@ export function rowForLine(line: number): HTMLElement | null {
 export async function toggleLine(ctrl: Controller, line: number): Promise<void> {
   if (!ctrl.hasPath()) return;
   try {
-    ctrl.setDocument(await commands.toggleTask(ctrl.page.filePath!, line));
+    ctrl.setDocument(await commands.toggleTask(ctrl.page.filePath!, line, seenText(ctrl, line)));
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {
-    ctrl.logError(e);
+    await ctrl.editFailed(e);
   }
+}
+
+/** The text the page shows for a line, which an edit sends along to be checked. */
+function seenText(ctrl: Controller, line: number): string | undefined {
+  return taskAtLine(ctrl.page.document, line)?.text;
 }
 
 /**
@@ -107,12 +112,12 @@ async function commitEdit(ctrl: Controller, line: number, original: string, newT
   }
   try {
     ctrl.setDocument(
-      await commands.editTaskLine(ctrl.page.filePath!, line, newText, editMode(ctrl.page.state)),
+      await commands.editTaskLine(ctrl.page.filePath!, line, newText, editMode(ctrl.page.state), seenText(ctrl, line)),
     );
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {
-    ctrl.logError(e); // the field stays until the next redraw
+    await ctrl.editFailed(e); // the field stays until the next redraw
   }
 }
 
@@ -146,11 +151,11 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
 async function commitInsert(ctrl: Controller, line: number, text: string): Promise<void> {
   if (!ctrl.hasPath()) return;
   try {
-    ctrl.setDocument(await commands.insertTaskAfter(ctrl.page.filePath!, line, text));
+    ctrl.setDocument(await commands.insertTaskAfter(ctrl.page.filePath!, line, text, seenText(ctrl, line)));
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {
-    ctrl.logError(e);
+    await ctrl.editFailed(e);
   }
 }
 
@@ -160,9 +165,10 @@ export async function deleteTask(ctrl: Controller, line: number): Promise<void> 
   const row = rowForLine(line);
   const section = Number(row?.dataset.si ?? -1);
   const index = Number(row?.dataset.ti ?? -1);
+  const seen = seenText(ctrl, line);
   await fadeOut([line]);
   try {
-    ctrl.setDocument(await commands.deleteTask(ctrl.page.filePath!, line));
+    ctrl.setDocument(await commands.deleteTask(ctrl.page.filePath!, line, seen));
     const state = await commands.getState();
     // The tasks after the deleted one moved up by one; follow them locally
     // until the next state read. Only the cursor's own section moves.
@@ -171,7 +177,7 @@ export async function deleteTask(ctrl: Controller, line: number): Promise<void> 
     }
     ctrl.setState(state);
   } catch (e) {
-    ctrl.logError(e);
+    await ctrl.editFailed(e);
   }
   ctrl.redraw();
 }
@@ -189,29 +195,40 @@ export async function deleteSelected(ctrl: Controller): Promise<void> {
   const { page } = ctrl;
   if (!ctrl.hasPath() || page.selection.size === 0) return;
   const lines = [...page.selection].sort((a, b) => b - a);
+  // Highest first, so the lines still to go keep their numbers and texts.
+  const seen = new Map(lines.map((line) => [line, seenText(ctrl, line)]));
   await fadeOut(lines);
+  let changed: unknown = null;
   for (const line of lines) {
     try {
-      ctrl.setDocument(await commands.deleteTask(page.filePath!, line));
+      ctrl.setDocument(await commands.deleteTask(page.filePath!, line, seen.get(line)));
     } catch (e) {
-      ctrl.logError(e);
+      if (e === FILE_CHANGED_ON_DISK) changed = e;
+      else ctrl.logError(e);
     }
   }
   await refreshStateAndLeave(ctrl);
+  if (changed) await ctrl.editFailed(changed);
 }
 
 /** Toggles every selected line in the order they were selected. */
 export async function toggleSelected(ctrl: Controller): Promise<void> {
   const { page } = ctrl;
   if (!ctrl.hasPath() || page.selection.size === 0) return;
-  for (const line of [...page.selection]) {
+  const lines = [...page.selection];
+  // A toggle moves no line, so each line keeps the text the page showed.
+  const seen = new Map(lines.map((line) => [line, seenText(ctrl, line)]));
+  let changed: unknown = null;
+  for (const line of lines) {
     try {
-      ctrl.setDocument(await commands.toggleTask(page.filePath!, line));
+      ctrl.setDocument(await commands.toggleTask(page.filePath!, line, seen.get(line)));
     } catch (e) {
-      ctrl.logError(e);
+      if (e === FILE_CHANGED_ON_DISK) changed = e;
+      else ctrl.logError(e);
     }
   }
   await refreshStateAndLeave(ctrl);
+  if (changed) await ctrl.editFailed(changed);
 }
 
 async function refreshStateAndLeave(ctrl: Controller): Promise<void> {

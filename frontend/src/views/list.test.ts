@@ -142,12 +142,15 @@ describe('clicks in the list', () => {
     expect(row(5).classList.contains('active')).toBe(true);
   });
 
-  it.each([2, 5])('a click on the mark of line %i toggles it', async (line) => {
+  it.each([
+    [2, 'Call [Ann](tel:1) <b>now</b>'],
+    [5, 'a bullet'],
+  ])('a click on the mark of line %i toggles it, naming the text it shows', async (line, text) => {
     const p = await openList();
     row(line).querySelector<HTMLElement>('.entry-check')!.click();
     await settle();
     expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_get_state']);
-    expect(p.host.calls[0].args).toEqual({ filePath: FILE, lineNumber: line });
+    expect(p.host.calls[0].args).toEqual({ filePath: FILE, lineNumber: line, expectedText: text });
   });
 
   it('in multi-select a click selects and deselects, and nothing is sent', async () => {
@@ -224,7 +227,10 @@ describe('editing, inserting and deleting from the menu', () => {
     field.dispatchEvent(new FocusEvent('blur'));
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'cmd_edit_task_line')).toEqual([
-      { cmd: 'cmd_edit_task_line', args: { filePath: FILE, lineNumber: 2, newText: 'Call [Bo](tel:2)', mode: 'full' } },
+      {
+        cmd: 'cmd_edit_task_line',
+        args: { filePath: FILE, lineNumber: 2, newText: 'Call [Bo](tel:2)', mode: 'full', expectedText: 'Call [Ann](tel:1) <b>now</b>' },
+      },
     ]);
   });
 
@@ -251,7 +257,7 @@ describe('editing, inserting and deleting from the menu', () => {
     key(field, 'Enter');
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'cmd_insert_task_after')).toEqual([
-      { cmd: 'cmd_insert_task_after', args: { filePath: FILE, targetLine: 5, text: '* more' } },
+      { cmd: 'cmd_insert_task_after', args: { filePath: FILE, targetLine: 5, text: '* more', expectedText: 'a bullet' } },
     ]);
   });
 
@@ -406,7 +412,7 @@ describe('a long list', () => {
     expect(el('expanded-task-list').style.paddingBottom).toBe(`${30 * (1000 - lines[0] - lines.length)}px`);
     row(510).querySelector<HTMLElement>('.entry-check')!.click();
     await settle();
-    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510 } });
+    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510, expectedText: 't510' } });
     // The redraw after the tick keeps the same stretch of rows.
     expect(drawnLines()).toEqual(lines);
     expect(row(510).classList.contains('done')).toBe(true);
@@ -425,8 +431,8 @@ describe('a long list', () => {
   });
 
   it.each([
-    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve' }],
-    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited' }],
+    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve', expectedText: 't5' }],
+    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited', expectedText: 't5' }],
   ])('a %s field scrolled far out of view commits as a click away would', async (label, cmd, args) => {
     const p = await openList({}, long());
     p.host.on(cmd, () => p.host.document);
