@@ -90,9 +90,12 @@ export function editTask(ctrl: Controller, line: number): void {
   const row = rowForLine(line);
   const textEl = row?.querySelector('.entry-text');
   if (!row || !textEl) return;
-  const original = taskAtLine(ctrl.page.document, line)?.text ?? textEl.textContent ?? '';
+  // Taken now: a redraw held back while the field is open may already have
+  // replaced the document by the time the edit is sent.
+  const seen = seenText(ctrl, line);
+  const original = seen ?? textEl.textContent ?? '';
   const field = oneShotField(
-    (newText) => void commitEdit(ctrl, line, original, newText),
+    (newText) => void commitEdit(ctrl, line, original, newText, seen),
     () => ctrl.redraw(),
   );
   field.value = original;
@@ -102,7 +105,13 @@ export function editTask(ctrl: Controller, line: number): void {
   field.select();
 }
 
-async function commitEdit(ctrl: Controller, line: number, original: string, newText: string): Promise<void> {
+async function commitEdit(
+  ctrl: Controller,
+  line: number,
+  original: string,
+  newText: string,
+  seen: string | undefined,
+): Promise<void> {
   // Clicking away from an untouched field must not rewrite the line: the host
   // rebuilds it from its marker and the new text, which would drop its
   // indentation (or, in full-line mode, the marker itself).
@@ -112,7 +121,7 @@ async function commitEdit(ctrl: Controller, line: number, original: string, newT
   }
   try {
     ctrl.setDocument(
-      await commands.editTaskLine(ctrl.page.filePath!, line, newText, editMode(ctrl.page.state), seenText(ctrl, line)),
+      await commands.editTaskLine(ctrl.page.filePath!, line, newText, editMode(ctrl.page.state), seen),
     );
     ctrl.setState(await commands.getState());
     ctrl.redraw();
@@ -126,6 +135,7 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
   const row = rowForLine(line);
   if (!row) return;
   const referenceMode = taskAtLine(ctrl.page.document, line)?.display_mode || 'action';
+  const seen = seenText(ctrl, line);
   const insertRow = make('div', 'expanded-entry insert-row');
   insertRow.setAttribute('role', 'listitem');
   const field = oneShotField(
@@ -135,7 +145,7 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
         ctrl.redraw();
         return;
       }
-      void commitInsert(ctrl, line, withFormatPrefix(typed, editMode(ctrl.page.state), referenceMode));
+      void commitInsert(ctrl, line, withFormatPrefix(typed, editMode(ctrl.page.state), referenceMode), seen);
     },
     () => {
       insertRow.remove();
@@ -148,10 +158,10 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
   field.focus();
 }
 
-async function commitInsert(ctrl: Controller, line: number, text: string): Promise<void> {
+async function commitInsert(ctrl: Controller, line: number, text: string, seen: string | undefined): Promise<void> {
   if (!ctrl.hasPath()) return;
   try {
-    ctrl.setDocument(await commands.insertTaskAfter(ctrl.page.filePath!, line, text, seenText(ctrl, line)));
+    ctrl.setDocument(await commands.insertTaskAfter(ctrl.page.filePath!, line, text, seen));
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {

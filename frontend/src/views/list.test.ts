@@ -375,6 +375,29 @@ describe('redraws while a field is open', () => {
     expect(row(2).querySelector('input')).toBeNull();
     expect(row(0).textContent).toBe('changed outside');
   });
+
+  it('an edit committed after an outside change names the text the field was opened on', async () => {
+    const p = await openList();
+    rightClick(row(2));
+    await settle();
+    [...el('context-menu').children].find((c) => c.textContent === 'Edit Task')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    const field = row(2).querySelector<HTMLInputElement>('input')!;
+    // Another program rewrote line 2 while the field was open; the page has read it.
+    p.host.document.sections[1].tasks[0].text = 'Rewritten elsewhere';
+    p.emit('file-changed');
+    await settle();
+    expect(p.c.page.document!.sections[1].tasks[0].text).toBe('Rewritten elsewhere');
+    p.host.on('cmd_edit_task_line', () => {
+      throw 'the file changed on disk; reloaded';
+    });
+    field.value = 'Call Bo';
+    key(field, 'Enter');
+    await settle();
+    const edit = p.host.calls.find((c) => c.cmd === 'cmd_edit_task_line')!;
+    expect(edit.args.expectedText).toBe('Call [Ann](tel:1) <b>now</b>');
+    expect(p.host.names().slice(-2)).toEqual(['cmd_parse_tasks', 'cmd_get_state']);
+    expect(row(2).querySelector('.entry-text')!.textContent).toBe('Rewritten elsewhere');
+  });
 });
 
 describe('a long list', () => {
