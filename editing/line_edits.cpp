@@ -59,10 +59,19 @@ std::string out_of_bounds(std::string_view word, uint64_t n, size_t c) {
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
+// Whether line `line` still says what the caller saw there. Context never
+// changes a line's text, only its kind, so the line alone is classified.
+bool still_as_seen(const LineList& lines, uint64_t line, const ExpectedText& expected) {
+  if (!expected) return true;
+  return line < lines.size() && classify_line_view(lines.lines[line].text).text == *expected;
+}
+
 }  // namespace
 
-Result<TodoDocument> cmd_toggle_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number) {
+Result<TodoDocument> cmd_toggle_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number,
+                                     const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kToggleMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, line_number, expected_text)) return fail(std::string(kFileChangedOnDisk));
     if (line_number >= lines.size()) return fail(out_of_bounds("Line", line_number, lines.size()));
     auto toggled = toggled_line(lines.lines[line_number].text);
     if (!toggled) return Outcome::reread;
@@ -71,8 +80,10 @@ Result<TodoDocument> cmd_toggle_task(const fs::path& data_dir, const std::string
   });
 }
 
-Result<TodoDocument> cmd_delete_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number) {
+Result<TodoDocument> cmd_delete_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number,
+                                     const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, line_number, expected_text)) return fail(std::string(kFileChangedOnDisk));
     if (line_number >= lines.size()) return fail(out_of_bounds("line", line_number, lines.size()));
     erase_line(lines, line_number);
     return Outcome::write;
@@ -80,8 +91,10 @@ Result<TodoDocument> cmd_delete_task(const fs::path& data_dir, const std::string
 }
 
 Result<TodoDocument> cmd_edit_task_line(const fs::path& data_dir, const std::string& file_path, uint64_t line_number,
-                                        const std::string& new_text, const std::string& mode) {
+                                        const std::string& new_text, const std::string& mode,
+                                        const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, line_number, expected_text)) return fail(std::string(kFileChangedOnDisk));
     if (line_number >= lines.size()) return fail(out_of_bounds("line", line_number, lines.size()));
     std::string line = mode == "full" ? std::string() : preserved_marker(lines.lines[line_number].text);
     line += new_text;
@@ -91,8 +104,10 @@ Result<TodoDocument> cmd_edit_task_line(const fs::path& data_dir, const std::str
 }
 
 Result<TodoDocument> cmd_insert_task_after(const fs::path& data_dir, const std::string& file_path,
-                                           uint64_t target_line, const std::string& text) {
+                                           uint64_t target_line, const std::string& text,
+                                           const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, target_line, expected_text)) return fail(std::string(kFileChangedOnDisk));
     // Compared before adding one, so the largest line number clamps instead of wrapping.
     uint64_t position = target_line < lines.size() ? target_line + 1 : lines.size();
     insert_line(lines, position, is_blank(text) ? std::string("- [ ] ") : text);
@@ -101,8 +116,10 @@ Result<TodoDocument> cmd_insert_task_after(const fs::path& data_dir, const std::
 }
 
 Result<TodoDocument> cmd_move_task(const fs::path& data_dir, const std::string& file_path, uint64_t from_line,
-                                   uint64_t to_line) {
+                                   uint64_t to_line,
+                                   const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, from_line, expected_text)) return fail(std::string(kFileChangedOnDisk));
     const size_t count = lines.size();
     if (from_line >= count)
       return fail("line out of bounds: from=" + std::to_string(from_line) + " len=" + std::to_string(count));

@@ -35,6 +35,23 @@ Command append(std::string text, uint64_t section) {
   return [=](const fs::path& d, const std::string& f) { return cmd_append_task(d, f, text, section); };
 }
 
+// The same commands naming the text the caller saw on their line.
+Command toggle_seen(uint64_t n, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_toggle_task(d, f, n, seen); };
+}
+Command del_seen(uint64_t n, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_delete_task(d, f, n, seen); };
+}
+Command edit_seen(uint64_t n, std::string text, std::string mode, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_edit_task_line(d, f, n, text, mode, seen); };
+}
+Command insert_seen(uint64_t n, std::string text, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_insert_task_after(d, f, n, text, seen); };
+}
+Command move_seen(uint64_t from, uint64_t to, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_move_task(d, f, from, to, seen); };
+}
+
 // A command, the file before it, and the exact bytes after it.
 struct EditCase {
   const char* name;
@@ -332,6 +349,36 @@ TEST_F(LineEditsTest, UntouchedLinesRoundTripByteForByte) {
       {"move to itself is no write", odd, move(target, target), odd},
       {"move up", ticked, move(target, 0), [&] { return "[x] target\n" + without_target; }()},
       {"insert at the end", odd, insert(100, "N"), odd + "\nN"},
+  });
+}
+
+// The page names the text it saw on the line. An outside writer put a line
+// above ("[ ] new" on line 1), so every line the page names now holds another
+// text: each command refuses and the file keeps its bytes.
+TEST_F(LineEditsTest, ALineThatNoLongerSaysWhatWasSeenIsLeftAlone) {
+  const std::string changed = "# H\n[ ] new\n[ ] milk\n* bread\n";
+  const std::string refused(kFileChangedOnDisk);
+  for (const auto& [name, command] : std::vector<std::pair<const char*, Command>>{
+           {"toggle", toggle_seen(1, "milk")},
+           {"delete", del_seen(2, "bread")},
+           {"edit", edit_seen(1, "oat milk", "", "milk")},
+           {"insert", insert_seen(1, "[ ] eggs", "milk")},
+           {"move", move_seen(2, 1, "bread")},
+           {"a line past the end", toggle_seen(4, "bread")},
+           {"the marker is not part of the text", toggle_seen(2, "[ ] milk")},
+       }) {
+    expect_refused(name, command, changed, refused);
+  }
+}
+
+TEST_F(LineEditsTest, ALineThatSaysWhatWasSeenIsEdited) {
+  const std::string file = "# H\r\n[ ] milk\r\n* bread\r\n1. step\r\n";
+  run_table({
+      {"toggle", file, toggle_seen(1, "milk"), "# H\r\n[x] milk\r\n* bread\r\n1. step\r\n"},
+      {"delete", file, del_seen(2, "bread"), "# H\r\n[ ] milk\r\n1. step\r\n"},
+      {"edit", file, edit_seen(1, "oat milk", "", "milk"), "# H\r\n[ ] oat milk\r\n* bread\r\n1. step\r\n"},
+      {"insert", file, insert_seen(0, "[ ] eggs", "H"), "# H\r\n[ ] eggs\r\n[ ] milk\r\n* bread\r\n1. step\r\n"},
+      {"move", file, move_seen(3, 1, "1. step"), "# H\r\n1. step\r\n[ ] milk\r\n* bread\r\n"},
   });
 }
 

@@ -111,6 +111,32 @@ TEST_F(Dispatch, TutorialPathWithBytesThatAreNotUtf8) {
   EXPECT_EQ(json::parse(*path), (dir_ / "res\xef\xbf\xbd" / "USER_GUIDE.md").string());
 }
 
+// Every line-editing command takes the text its line was seen with; the
+// argument may be left out, as callers before it did.
+TEST_F(Dispatch, LineEditsPassTheSeenTextOn) {
+  const fs::path file = dir_ / "t.txt";
+  const std::string text = "[ ] new\n[ ] milk\n";
+  const std::vector<std::pair<const char*, json>> calls = {
+      {"cmd_toggle_task", {{"lineNumber", 0}}},
+      {"cmd_delete_task", {{"lineNumber", 0}}},
+      {"cmd_edit_task_line", {{"lineNumber", 0}, {"newText", "x"}, {"mode", ""}}},
+      {"cmd_insert_task_after", {{"targetLine", 0}, {"text", "x"}}},
+      {"cmd_move_task", {{"fromLine", 0}, {"toLine", 2}}},
+  };
+  for (const auto& [name, base] : calls) {
+    json args = base;
+    args["filePath"] = file.string();
+    std::ofstream(file, std::ios::trunc) << text;
+    args["expectedText"] = "milk";
+    EXPECT_EQ(run(nullptr, name, args).error(), "the file changed on disk; reloaded") << name;
+    args["expectedText"] = "new";
+    EXPECT_TRUE(run(nullptr, name, args).ok()) << name;
+    std::ofstream(file, std::ios::trunc) << text;
+    args.erase("expectedText");
+    EXPECT_TRUE(run(nullptr, name, args).ok()) << name;
+  }
+}
+
 TEST_F(Dispatch, UnknownNamesAreNotFound) {
   EXPECT_EQ(run(nullptr, "cmd_Get_state").error(), "command cmd_Get_state not found");
   EXPECT_EQ(run(nullptr, "cmd_nope", json::array()).error(), "command cmd_nope not found");

@@ -80,6 +80,11 @@ export interface Controller {
   applyOpacity(percent: number): void;
   /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */
   logError(error: unknown): void;
+  /**
+   * Handles a failed line edit: when the file had changed on disk under the
+   * page, re-reads it and redraws; any other error is logged.
+   */
+  editFailed(error: unknown): Promise<void>;
 
   /** Replace the copies with host results (no redraw). */
   setDocument(doc: TodoDocument): void;

@@ -6,7 +6,7 @@
 import { createAutoHide } from './auto-hide';
 import { createAutoScroll } from './auto-scroll';
 import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
-import { commands, shell } from './host';
+import { commands, FILE_CHANGED_ON_DISK, shell } from './host';
 import { loadFile } from './loading';
 import { currentTaskOf, fallbackState, initialPageState, sameCursor, setFolded, sleep, VIEW_ID } from './page-state';
 import { startUp } from './startup';
@@ -28,6 +28,11 @@ export function createController(): Controller {
 
   function logError(error: unknown): void {
     console.error('[lumen-strip]', error);
+  }
+
+  async function editFailed(error: unknown): Promise<void> {
+    if (error === FILE_CHANGED_ON_DISK) await refresh();
+    else logError(error);
   }
 
   function infoOpen(): boolean {
@@ -211,10 +216,16 @@ export function createController(): Controller {
     if (task && task.display_mode === 'action') {
       try {
         // A toggle, so an action task that is already done is reopened.
-        setDocument(await commands.toggleTask(page.filePath, task.line_number));
+        setDocument(await commands.toggleTask(page.filePath, task.line_number, task.text));
         setState(await commands.getState());
       } catch (e) {
-        logError(e);
+        // A line that changed on disk is not ticked, and the cursor does not
+        // step past a task that was not done.
+        await editFailed(e);
+        if (e === FILE_CHANGED_ON_DISK) {
+          autoHide.arm();
+          return;
+        }
       }
     }
     try {
@@ -292,6 +303,7 @@ export function createController(): Controller {
     quit,
     shortcutAction,
     logError,
+    editFailed,
     setDocument,
     setState,
     redraw,

@@ -25,7 +25,7 @@ describe('tick', () => {
     expect(p.el('task-text').classList.contains('task-completed')).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_get_state']);
-    expect(p.host.calls[0].args).toEqual({ filePath: '/t.md', lineNumber: 1 });
+    expect(p.host.calls[0].args).toEqual({ filePath: '/t.md', lineNumber: 1, expectedText: 'First' });
     expect(p.el('task-counter').textContent).toBe('1 / 3');
     await vi.advanceTimersByTimeAsync(399);
     expect(p.host.names()).not.toContain('cmd_navigate_task');
@@ -33,6 +33,23 @@ describe('tick', () => {
     expect(p.host.names()).toContain('cmd_navigate_task');
     await vi.advanceTimersByTimeAsync(400);
     expect(p.el('task-text').textContent).toBe('Second');
+  });
+
+  it('after an outside change, ticks nothing, re-reads the file and stays on the task', async () => {
+    const p = await openPage();
+    // An editor put a line above: the page still holds "First" on line 1.
+    p.host.document = doc(
+      section('Today', [task('Inserted', 1), task('First', 2), task('Second', 3), task('Note', 4, { display_mode: 'bullet' })]),
+    );
+    click(p, 'btn-done');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_parse_tasks', 'cmd_get_state']);
+    expect(p.host.calls[0].args).toEqual({ filePath: '/t.md', lineNumber: 1, expectedText: 'First' });
+    expect(p.host.document.sections[0].tasks.map((t) => t.completed)).toEqual([false, false, false, false]);
+    expect(p.c.page.document).toEqual(p.host.document);
+    expect(p.el('task-text').textContent).toBe('Inserted');
+    expect(p.el('btn-done').classList.contains('done')).toBe(false);
+    expect(spy.errors).not.toHaveBeenCalled();
   });
 
   it('reopens a done task and stays on it', async () => {

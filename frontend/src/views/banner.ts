@@ -56,11 +56,11 @@ export function mountBanner(c: Controller): void {
     // Tick at once; the host's answer redraws it anyway.
     if (!wasDone) drawTick({ shown: true, done: true });
     try {
-      c.setDocument(await commands.toggleTask(path, task.line_number));
+      c.setDocument(await commands.toggleTask(path, task.line_number, task.text));
       c.setState(await commands.getState());
       c.redraw();
     } catch (e) {
-      c.logError(e);
+      await c.editFailed(e);
       return;
     }
     if (wasDone) return; // reopening a task keeps the cursor where it is

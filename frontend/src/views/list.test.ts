@@ -142,12 +142,15 @@ describe('clicks in the list', () => {
     expect(row(5).classList.contains('active')).toBe(true);
   });
 
-  it.each([2, 5])('a click on the mark of line %i toggles it', async (line) => {
+  it.each([
+    [2, 'Call [Ann](tel:1) <b>now</b>'],
+    [5, 'a bullet'],
+  ])('a click on the mark of line %i toggles it, naming the text it shows', async (line, text) => {
     const p = await openList();
     row(line).querySelector<HTMLElement>('.entry-check')!.click();
     await settle();
     expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_get_state']);
-    expect(p.host.calls[0].args).toEqual({ filePath: FILE, lineNumber: line });
+    expect(p.host.calls[0].args).toEqual({ filePath: FILE, lineNumber: line, expectedText: text });
   });
 
   it('in multi-select a click selects and deselects, and nothing is sent', async () => {
@@ -302,7 +305,10 @@ describe('editing, inserting and deleting from the menu', () => {
     field.dispatchEvent(new FocusEvent('blur'));
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'cmd_edit_task_line')).toEqual([
-      { cmd: 'cmd_edit_task_line', args: { filePath: FILE, lineNumber: 2, newText: 'Call [Bo](tel:2)', mode: 'full' } },
+      {
+        cmd: 'cmd_edit_task_line',
+        args: { filePath: FILE, lineNumber: 2, newText: 'Call [Bo](tel:2)', mode: 'full', expectedText: 'Call [Ann](tel:1) <b>now</b>' },
+      },
     ]);
   });
 
@@ -329,7 +335,7 @@ describe('editing, inserting and deleting from the menu', () => {
     key(field, 'Enter');
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'cmd_insert_task_after')).toEqual([
-      { cmd: 'cmd_insert_task_after', args: { filePath: FILE, targetLine: 5, text: '* more' } },
+      { cmd: 'cmd_insert_task_after', args: { filePath: FILE, targetLine: 5, text: '* more', expectedText: 'a bullet' } },
     ]);
   });
 
@@ -447,6 +453,29 @@ describe('redraws while a field is open', () => {
     expect(row(2).querySelector('input')).toBeNull();
     expect(row(0).textContent).toBe('changed outside');
   });
+
+  it('an edit committed after an outside change names the text the field was opened on', async () => {
+    const p = await openList();
+    rightClick(row(2));
+    await settle();
+    [...el('context-menu').children].find((c) => c.textContent === 'Edit Task')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    const field = row(2).querySelector<HTMLInputElement>('input')!;
+    // Another program rewrote line 2 while the field was open; the page has read it.
+    p.host.document.sections[1].tasks[0].text = 'Rewritten elsewhere';
+    p.emit('file-changed');
+    await settle();
+    expect(p.c.page.document!.sections[1].tasks[0].text).toBe('Rewritten elsewhere');
+    p.host.on('cmd_edit_task_line', () => {
+      throw 'the file changed on disk; reloaded';
+    });
+    field.value = 'Call Bo';
+    key(field, 'Enter');
+    await settle();
+    const edit = p.host.calls.find((c) => c.cmd === 'cmd_edit_task_line')!;
+    expect(edit.args.expectedText).toBe('Call [Ann](tel:1) <b>now</b>');
+    expect(p.host.names().slice(-2)).toEqual(['cmd_parse_tasks', 'cmd_get_state']);
+    expect(row(2).querySelector('.entry-text')!.textContent).toBe('Rewritten elsewhere');
+  });
 });
 
 describe('a long list', () => {
@@ -484,7 +513,7 @@ describe('a long list', () => {
     expect(el('expanded-task-list').style.paddingBottom).toBe(`${30 * (1000 - lines[0] - lines.length)}px`);
     row(510).querySelector<HTMLElement>('.entry-check')!.click();
     await settle();
-    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510 } });
+    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510, expectedText: 't510' } });
     // The redraw after the tick keeps the same stretch of rows.
     expect(drawnLines()).toEqual(lines);
     expect(row(510).classList.contains('done')).toBe(true);
@@ -503,8 +532,8 @@ describe('a long list', () => {
   });
 
   it.each([
-    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve' }],
-    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited' }],
+    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve', expectedText: 't5' }],
+    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited', expectedText: 't5' }],
   ])('a %s field scrolled far out of view commits as a click away would', async (label, cmd, args) => {
     const p = await openList({}, long());
     p.host.on(cmd, () => p.host.document);

@@ -156,7 +156,7 @@ describe('the list menu', () => {
     item('Toggle Complete').click();
     await settle();
     expect(p.host.calls.slice(0, 2)).toEqual([
-      { cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 2 } },
+      { cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 2, expectedText: 'b' } },
       { cmd: 'cmd_get_state', args: {} },
     ]);
   });
