@@ -559,6 +559,33 @@ TEST_F(HeadlessTest, MalformedRequestsGetAnErrorLineAndTheToolGoesOn) {
   EXPECT_EQ(host.finish(), 0);
 }
 
+// Arguments nested 100,000 levels deep get an answer, not a crash, and the
+// tool goes on.
+TEST_F(HeadlessTest, DeeplyNestedArgumentsAreAnswered) {
+  Headless host(options());
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string args;
+    std::string cmd;
+    json expected;  // the reply without its id
+  };
+  const Case cases[] = {
+      {deep, "cmd_parse_tasks", {{"error", "invalid args for command 'cmd_parse_tasks': expected a JSON object"}}},
+      {R"({"filePath":)" + deep + "}", "cmd_parse_tasks",
+       {{"error", "invalid args 'filePath' for command 'cmd_parse_tasks': expected a string"}}},
+      {R"({"ignored":)" + deep + "}", "cmd_get_version", {{"ok", "1.0.6"}}},
+  };
+  int id = 100;
+  for (const Case& c : cases) {
+    host.send(R"({"id":)" + std::to_string(id) + R"(,"cmd":")" + c.cmd + R"(","args":)" + c.args + "}");
+    json expected = c.expected;
+    expected["id"] = id++;
+    EXPECT_EQ(host.reply_to(expected["id"]), expected) << c.args.substr(0, 40);
+  }
+  EXPECT_EQ(host.call("cmd_get_version")["ok"], "1.0.6");
+  EXPECT_EQ(host.finish(), 0);
+}
+
 TEST_F(HeadlessTest, RequestsWithoutWaitingAreAnsweredInOrder) {
   Headless host(options());
   write_file(file("t.txt"), kFile);
