@@ -118,16 +118,19 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
   };
 }
 
-TEST(StartupLoad, AnUnusableFileGivesOneLineTheFreshRecordAndARewrite) {
+TEST(StartupLoad, AnUnusableFileIsKeptAsideWithOneLineThenTheFreshRecordIsWritten) {
   for (const auto& [name, content] : unusable_files()) {
     SCOPED_TRACE(name);
     ScratchDir dir;
     dir.put("state.json", content);
+    dir.put("state.json.bad", "an older unusable file");
     AppStateData loaded;
     std::string err = stderr_of([&] { loaded = load_state_at_startup(dir.path()); });
-    EXPECT_TRUE(err.starts_with("read_state_file: failed to parse state.json: ")) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(err.ends_with("\n"));
+    EXPECT_TRUE(err.starts_with("read_state_file: failed to parse state.json: ")) << err.substr(0, 200);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err.substr(0, 200);
+    EXPECT_TRUE(err.ends_with("; kept as state.json.bad\n")) << err.substr(0, 200);
+    // The unusable file is kept aside, in place of the older one.
+    EXPECT_TRUE(dir.read("state.json.bad") == content);
     EXPECT_EQ(loaded, migrated_fresh());
     auto rewritten = parse_state_json(dir.read("state.json"));
     ASSERT_TRUE(rewritten) << rewritten.error();
