@@ -253,6 +253,23 @@ TEST_F(LineEditsTest, UnreadableFileIsRefusedAndLeftAlone) {
   EXPECT_EQ(slurp(file()), kAbcd);
 }
 
+// A pipe is never read (it would block the command for good), and a file the
+// user may not write is refused as a write in place would be, root or not.
+TEST_F(LineEditsTest, APipeOrAReadOnlyFileIsRefusedAndLeftAlone) {
+  const std::string content = "[ ] A\nB\nC\nD\n";  // every command changes it
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.txt").c_str(), 0644), 0);
+  for (const auto& [command, read_prefix] : every_command()) {
+    EXPECT_EQ(error_of(command(dir_, (dir_ / "pipe.txt").string())), read_prefix + "not a regular file");
+    const std::string write_prefix = read_prefix == "Read error: " ? "Write error: " : "write: ";
+    put("t.txt", content);
+    ::chmod(file().c_str(), 0444);
+    EXPECT_EQ(error_of(command(dir_, file().string())), write_prefix + "Permission denied");
+    EXPECT_EQ(slurp(file()), content);
+    fs::remove(file());
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.txt"));
+}
+
 TEST_F(LineEditsTest, EmptyPathSelectsTheDefaultTaskFile) {
   put("tasks.txt", "[ ] a\n");
   auto doc = cmd_toggle_task(dir_, "", 0);
