@@ -30,6 +30,24 @@ struct Messages {
 constexpr Messages kToggleMessages{"Read error: ", "Write error: "};
 constexpr Messages kMessages{"read: ", "write: "};
 
+// Once the new content is on disk, nothing may report the edit as failed:
+// a failure to read it back (a bad_alloc on a huge file included) says the
+// change was saved.
+Result<TodoDocument> read_back_after_write(const fs::path& path) noexcept {
+  constexpr std::string_view kSaved = " (the change was saved)";
+  try {
+    auto after = read_utf8_file(path);
+    if (!after) return fail("read: " + after.error() + std::string(kSaved));
+    return document_from_text(*after);
+  } catch (const std::exception& e) {
+    try {
+      return fail("read: " + std::string(e.what()) + std::string(kSaved));
+    } catch (...) {
+      return fail("");  // not even the text fits; an empty error still says "not this reply"
+    }
+  }
+}
+
 // The steps every editing command shares around its own change: choose the
 // file, read and split it, change the lines, replace the file, read it back
 // and parse it. `change` gets the lines and the text they point into.
@@ -37,20 +55,26 @@ template <class Change>
 Result<TodoDocument> run_line_edit(const fs::path& data_dir, const std::string& file_path, Messages messages,
                                    Change&& change) {
   const fs::path path = task_file_path(data_dir, file_path);
-  auto text = read_task_text(path, messages.read);
-  if (!text) return fail(text.error());
-  LineList lines = make_line_list(*text);
+  std::string new_text;
+  {
+    auto text = read_task_text(path, messages.read);
+    if (!text) return fail(text.error());
+    LineList lines = make_line_list(*text);
 
-  Result<Outcome> outcome = change(lines, std::string_view(*text));
-  if (!outcome) return fail(outcome.error());
-  if (*outcome == Outcome::unchanged) return document_from_text(*text);
-  if (*outcome == Outcome::write) {
-    if (Status written = write_file_atomically(path, join_lines(lines)); !written)
-      return fail(std::string(messages.write) + written.error());
-  }
-  auto after = read_utf8_file(path);
-  if (!after) return fail("read: " + after.error());
-  return document_from_text(*after);
+    Result<Outcome> outcome = change(lines, std::string_view(*text));
+    if (!outcome) return fail(outcome.error());
+    if (*outcome == Outcome::unchanged) return document_from_text(*text);
+    if (*outcome == Outcome::reread) {
+      auto after = read_utf8_file(path);
+      if (!after) return fail("read: " + after.error());
+      return document_from_text(*after);
+    }
+    new_text = join_lines(lines);
+  }  // the text read and its lines go before the write: one copy of a large file at a time
+  if (Status written = write_file_atomically(path, new_text); !written)
+    return fail(std::string(messages.write) + written.error());
+  std::string().swap(new_text);
+  return read_back_after_write(path);
 }
 
 std::string out_of_bounds(std::string_view word, uint64_t n, size_t c) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/large_allocation_failures.h"
 #include "editing/reading.h"
 #include "editing/test_files.h"
 
@@ -274,6 +275,53 @@ TEST_F(LineEditsTest, UnreadableFileIsRefusedAndLeftAlone) {
   }
   fs::permissions(file(), fs::perms::owner_read);
   EXPECT_EQ(slurp(file()), kAbcd);
+}
+
+// A pipe is never read (it would block the command for good), and a file the
+// user may not write is refused as a write in place would be, root or not.
+TEST_F(LineEditsTest, APipeOrAReadOnlyFileIsRefusedAndLeftAlone) {
+  const std::string content = "[ ] A\nB\nC\nD\n";  // every command changes it
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.txt").c_str(), 0644), 0);
+  for (const auto& [command, read_prefix] : every_command()) {
+    EXPECT_EQ(error_of(command(dir_, (dir_ / "pipe.txt").string())), read_prefix + "not a regular file");
+    const std::string write_prefix = read_prefix == "Read error: " ? "Write error: " : "write: ";
+    put("t.txt", content);
+    ::chmod(file().c_str(), 0444);
+    EXPECT_EQ(error_of(command(dir_, file().string())), write_prefix + "Permission denied");
+    EXPECT_EQ(slurp(file()), content);
+    fs::remove(file());
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.txt"));
+}
+
+// Memory running out after the write (here: the third copy of a large file,
+// its read-back) must not pass for a failed edit: the reply says it was saved.
+TEST_F(LineEditsTest, RunningOutOfMemoryAfterTheWriteSaysTheChangeWasSaved) {
+  const std::string big_line(1 << 20, 'b');
+  struct Case {
+    const char* name;
+    Command command;
+    std::string error;
+    std::string after;
+  } cases[] = {
+      {"toggle", toggle(0), "read: std::bad_alloc (the change was saved)", "[x] a\n" + big_line + "\n"},
+      {"delete", del(0), "read: std::bad_alloc (the change was saved)", big_line + "\n"},
+  };
+  for (const Case& c : cases) {
+    put("t.txt", "[ ] a\n" + big_line + "\n");
+    g_large_size = big_line.size();
+    g_large_allocations_left = 2;  // the file read, the new text; the read-back fails
+    std::string outcome;
+    try {
+      outcome = error_of(c.command(dir_, file().string()));
+    } catch (const std::exception& e) {
+      outcome = std::string("threw ") + e.what();
+    }
+    g_large_allocations_left = -1;
+    g_large_size = 0;
+    EXPECT_EQ(outcome, c.error) << c.name;
+    EXPECT_TRUE(slurp(file()) == c.after) << c.name;
+  }
 }
 
 TEST_F(LineEditsTest, EmptyPathSelectsTheDefaultTaskFile) {

@@ -127,6 +127,22 @@ TEST_F(ReadingTest, CreateFileThatCannotBeWrittenKeepsTheOldContent) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// The template never replaces a file the user may not write (root included),
+// and a pipe is neither read (it would block) nor replaced.
+TEST_F(ReadingTest, CreateFileRefusesAReadOnlyFileOrAPipe) {
+  fs::path p = put("t.txt", "precious\n");
+  ::chmod(p.c_str(), 0444);
+  EXPECT_EQ(cmd_create_file(p.string()).error(), "write '" + p.string() + "': Permission denied");
+  EXPECT_EQ(slurp(p), "precious\n");
+  const fs::path pipe = dir_ / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_EQ(cmd_create_file(pipe.string()).error(), "write '" + pipe.string() + "': not a regular file");
+  EXPECT_EQ(cmd_parse_tasks(pipe.string()).error(), "read '" + pipe.string() + "': not a regular file");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  ASSERT_EQ(::mkfifo((dir_ / "tasks.txt").c_str(), 0644), 0);
+  EXPECT_EQ(cmd_read_document(dir_).error(), "read: not a regular file");
+}
+
 TEST_F(ReadingTest, CreateFileThroughASymlinkReplacesTheTarget) {
   fs::path real = put("real.txt", "old\n");
   fs::create_symlink(real, dir_ / "link.txt");

@@ -33,9 +33,16 @@ const ExpectedText& expected(const Args& args, size_t i) { return std::get<Expec
 
 // ---- replies: each command's result as its compact JSON text ----------------
 
+// The command has run (an edit is on disk) by the time its document is turned
+// into text, so a failure here must not pass for a failed command.
 Result<std::string> reply(Result<TodoDocument> doc) {
   if (!doc) return fail(doc.error());
-  return document_to_json(*doc);
+  try {
+    return document_to_json(*doc);
+  } catch (const std::exception& e) {
+    doc = fail("");  // free the document first: the error text needs a little memory
+    return fail(std::string("reply: ") + e.what() + " (the file is as the command left it)");
+  }
 }
 
 Result<std::string> reply(Result<AppStateData> data) {

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/file_io.h"
+#include "base/large_allocation_failures.h"
+
 namespace fs = std::filesystem;
 
 namespace velto {
@@ -135,6 +138,36 @@ TEST_F(Dispatch, LineEditsPassTheSeenTextOn) {
     args.erase("expectedText");
     EXPECT_TRUE(run(nullptr, name, args).ok()) << name;
   }
+}
+
+// Memory running out at any large allocation of an edit on a large file: the
+// reply is a success only when the file changed, and a failure after the
+// change was written says so.
+TEST_F(Dispatch, RunningOutOfMemoryNeverMisreportsAWrite) {
+  const std::string before = "[ ] " + std::string(1 << 20, 'a') + "\n";
+  const std::string after = "[x] " + std::string(1 << 20, 'a') + "\n";
+  const fs::path file = dir_ / "t.txt";
+  bool succeeded = false;
+  for (long n = 0; n < 30 && !succeeded; ++n) {
+    SCOPED_TRACE("large allocation " + std::to_string(n) + " fails");
+    std::ofstream(file, std::ios::trunc) << before;
+    g_large_size = 1 << 20;
+    g_large_allocations_left = n;
+    Result<std::string> reply = run(nullptr, "cmd_toggle_task", {{"filePath", file.string()}, {"lineNumber", 0}});
+    g_large_allocations_left = -1;
+    g_large_size = 0;
+    const bool changed = *read_whole_file(file) == after;
+    succeeded = reply.ok();
+    if (reply.ok()) {
+      EXPECT_TRUE(changed);
+    } else if (changed) {
+      EXPECT_THAT(reply.error(), testing::AnyOf(testing::HasSubstr("(the change was saved)"),
+                                                testing::HasSubstr("(the file is as the command left it)")));
+    } else {
+      EXPECT_EQ(reply.error().find("saved"), std::string::npos) << reply.error();
+    }
+  }
+  EXPECT_TRUE(succeeded);
 }
 
 TEST_F(Dispatch, UnknownNamesAreNotFound) {

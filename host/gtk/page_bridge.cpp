@@ -33,10 +33,10 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
   char* text = jsc_value_to_json(message, 0);
   nlohmann::json call = nlohmann::json::parse(text ? text : "", nullptr, false);
   g_free(text);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
-    return reply->reject("bad call: expected {cmd, args}");
-  const std::string name = call["cmd"].get<std::string>();
-  const nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json();
+  Result<PageCall> parsed = read_page_call(call);
+  if (!parsed) return reply->reject(parsed.error());
+  const std::string& name = parsed->name;
+  const nlohmann::json& args = *parsed->args;
 
   if (name.starts_with(kShellServicePrefix)) return run_shell_service(banner_.window, name, args, std::move(reply));
   if (!commands_) return reply->reject("not ready: the banner is still starting");
