@@ -91,7 +91,7 @@ describe('tick', () => {
 
 describe('wheel', () => {
   it.each([
-    // events (deltaY, deltaMode), expected steps
+    // events (deltaY, deltaMode, wheelDeltaY), expected steps
     [[[47, 0]], 0],
     [[[48, 0]], 1],
     [[[20, 0], [20, 0], [10, 0]], 1],
@@ -99,10 +99,20 @@ describe('wheel', () => {
     [[[2, 1]], 0],
     [[[-60, 0]], 1],
     [[[30, 0], [-30, 0]], 0],
+    // WebKitGTK: one mouse-wheel notch is 24 px, and -120 (one notch down) in wheelDeltaY
+    [[[24, 0, -120]], 1],
+    [[[-24, 0, 120]], 1],
+    [[[24, 0, -120], [24, 0, -120]], 2],
+    [[[48, 0, -240]], 1], // two notches in one event: one step, as any distance spent at once
+    // a touchpad's smooth deltas are fractions of a notch and keep adding up to 48 px
+    [[[24, 0, -60]], 0],
+    [[[24, 0, -60], [24, 0, -60]], 1],
+    [[[4.8, 0, -24]], 0],
   ])('%j makes %i step(s)', async (events, steps) => {
     const p = await openPage();
-    for (const [dy, mode] of events) {
+    for (const [dy, mode, wheelDeltaY] of events) {
       const e = new WheelEvent('wheel', { deltaY: dy, deltaMode: mode, bubbles: true, cancelable: true });
+      if (wheelDeltaY !== undefined) Object.defineProperty(e, 'wheelDeltaY', { value: wheelDeltaY });
       p.el('banner-view').dispatchEvent(e);
       expect(e.defaultPrevented).toBe(true);
     }

@@ -17,10 +17,22 @@ export const WALKAROUND_TICK_MS = 600;
 
 const el = (id: string) => document.getElementById(id) as HTMLElement;
 
-/** A wheel event's vertical distance in pixels (lines count 16 px, pages a full step). */
-export function wheelPixels(e: WheelEvent): number {
+/** What the web views report for one notch of a mouse wheel, beside the pixels. */
+const NOTCH_TICKS = 120;
+
+type WheelDistance = Pick<WheelEvent, 'deltaY' | 'deltaMode'> & { wheelDeltaY?: number };
+
+/**
+ * A wheel event's vertical distance in pixels (lines count 16 px, pages a full
+ * step). A mouse wheel's notch counts a full step: WebKitGTK reports it as only
+ * 24 px, but also as whole multiples of 120 in `wheelDeltaY`, which the
+ * fractional smooth deltas of a touchpad are not.
+ */
+export function wheelPixels(e: WheelDistance): number {
   if (e.deltaMode === 1) return e.deltaY * LINE_PX;
   if (e.deltaMode === 2) return e.deltaY * WHEEL_STEP_PX;
+  const ticks = e.wheelDeltaY ?? 0;
+  if (ticks !== 0 && ticks % NOTCH_TICKS === 0) return (-ticks / NOTCH_TICKS) * WHEEL_STEP_PX;
   return e.deltaY;
 }
 
