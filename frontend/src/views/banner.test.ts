@@ -194,6 +194,27 @@ describe('auto-hide', () => {
     expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
   });
 
+  it('a pointer resting inside when the shortcut hides the banner brings it back by moving', async () => {
+    const p = await openPage();
+    enter(p);
+    await vi.advanceTimersByTimeAsync(0);
+    // The shortcut arms auto-hide while the pointer stays on the banner.
+    p.c.armAutoHide();
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 6 } });
+
+    enter(p); // a move inside the ghost bar
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
+
+    // A move before the fade stops the timers, as entering does.
+    p.c.armAutoHide();
+    enter(p);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('a return before the fade stops both timers', async () => {
     const p = await openPage();
     enter(p);

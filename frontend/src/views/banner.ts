@@ -140,7 +140,13 @@ export function mountBanner(c: Controller): void {
   }
 
   function pointerIn(): void {
-    if (pointerInside) return;
+    if (pointerInside) {
+      // The global shortcut hides the banner wherever the pointer is, so a
+      // pointer already inside must still wake it, as entering does.
+      c.stopAutoHide();
+      if (el('banner-view').classList.contains('banner-faded')) showBanner();
+      return;
+    }
     pointerInside = true;
     showBanner();
   }
