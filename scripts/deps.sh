@@ -11,7 +11,6 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
   nodejs npm chromium
-  fonts-symbola
 )
 
 missing=()
