@@ -6,6 +6,7 @@ import { currentTaskOf } from '../page-state';
 import type { AppStateData, TaskItem, TodoDocument } from '../types';
 import { setIcon, setTextWithIcons } from './icons';
 import { renderInline } from './links';
+import { clampTaskText } from './task-clamp';
 import { LAST_WALKAROUND_STEP, PRACTICE_STEP, walkaroundSteps } from './walkaround';
 
 const PATH_SEPARATOR = ' › ';
@@ -111,8 +112,9 @@ export function drawCounter(page: PageState): void {
 export function drawBanner(page: PageState, userAgent: string = navigator.userAgent): void {
   if (page.filePath === null) {
     drawWalkaround(page.walkaroundStep, userAgent, page.state?.shortcut_next_task ?? null);
-    return;
+  } else {
+    if (page.document && page.state) drawTask(currentTaskOf(page.document, page.state), page.document, page.state);
+    drawCounter(page);
   }
-  if (page.document && page.state) drawTask(currentTaskOf(page.document, page.state), page.document, page.state);
-  drawCounter(page);
+  clampTaskText();
 }

@@ -6,6 +6,7 @@ import { commands, shell } from '../host';
 import { sleep } from '../page-state';
 import { drawBanner, drawTick } from './banner-draw';
 import { showPin } from './banner-icons';
+import { watchTaskClamp } from './task-clamp';
 import { PRACTICE_STEP } from './walkaround';
 
 /** Wheel distance that makes one step; smaller trackpad events add up to it. */
@@ -183,6 +184,7 @@ export function mountBanner(c: Controller): void {
     window.addEventListener('blur', pointerOut);
 
     showPin(!!page.state?.pinned, 'Unpin');
+    watchTaskClamp();
   }
 
   c.registerViews({ drawBanner: () => drawBanner(page), attachHandlers });
