@@ -17,9 +17,6 @@ cat >"$work/dejavu-only.conf" <<XML
 </fontconfig>
 XML
 
-# A busy machine may take longer than one wait to paint the page.
-still() { for _ in 1 2 3; do wait_for_still_region "$@" && return 0; done; return 1; }
-
 # Shoots the walkaround's banner and the welcome panel into $work/$1-*.png.
 shoot() {
   # An empty default file: no document, so the walkaround shows.
@@ -27,15 +24,15 @@ shoot() {
   : >"$data_dir/tasks.txt"
   xdotool mousemove 5 1000
   start_velto
-  wait_for 20 banner_fitted || fail "banner not shown ($1): $(banner_geometry || echo unmapped)"
+  wait_for 60 banner_fitted || fail "banner not shown ($1): $(banner_geometry || echo unmapped)"
   read -r w h x y < <(banner_geometry)
-  still "${w}x${h}+${x}+${y}" "$work/$1-banner.png" || fail "banner never still ($1)"
+  wait_for_still_region "${w}x${h}+${x}+${y}" "$work/$1-banner.png" 40 || fail "banner never still ($1)"
   # ⛶ at the right end of the task line opens the list.
   xdotool mousemove --sync $((x + w - 49)) $((y + 54)) click 1
   wait_for 15 eval '[ "$(banner_geometry | cut -d" " -f2)" = 500 ]' || fail "list did not open ($1)"
   xdotool mousemove 5 1000
   sleep 0.6 # the unfold
-  still "${w}x500+${x}+${y}" "$work/$1-list.png" || fail "list never still ($1)"
+  wait_for_still_region "${w}x500+${x}+${y}" "$work/$1-list.png" 40 || fail "list never still ($1)"
   stop_velto
 }
 
