@@ -167,7 +167,7 @@ describe('pin', () => {
 
 describe('auto-hide', () => {
   const leave = (_p: Page) => document.dispatchEvent(new MouseEvent('mouseout', { relatedTarget: null }));
-  const enter = (_p: Page) => document.dispatchEvent(new MouseEvent('mousemove'));
+  const enter = (_p: Page, screenX = 0) => document.dispatchEvent(new MouseEvent('mousemove', { screenX }));
 
   it('fades after the delay, shrinks to the ghost bar 300 ms later, and comes back on entry', async () => {
     const p = await openPage({ autohide_delay: 1 });
@@ -196,22 +196,24 @@ describe('auto-hide', () => {
 
   it('a pointer resting inside when the shortcut hides the banner brings it back by moving', async () => {
     const p = await openPage();
-    enter(p);
+    enter(p, 100);
     await vi.advanceTimersByTimeAsync(0);
-    // The shortcut arms auto-hide while the pointer stays on the banner.
+    // The shortcut arms auto-hide while the pointer stays on the banner; the
+    // web view's moves for a pointer at rest leave the hide running.
     p.c.armAutoHide();
+    enter(p, 100);
     await vi.advanceTimersByTimeAsync(800);
     expect(p.el('banner-view').classList.contains('banner-faded')).toBe(true);
     expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 6 } });
 
-    enter(p); // a move inside the ghost bar
+    enter(p, 140); // a move inside the ghost bar
     expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
 
     // A move before the fade stops the timers, as entering does.
     p.c.armAutoHide();
-    enter(p);
+    enter(p, 150);
     expect(vi.getTimerCount()).toBe(0);
   });
 

@@ -140,10 +140,17 @@ export function mountBanner(c: Controller): void {
     c.armAutoHide();
   }
 
-  function pointerIn(): void {
+  let lastPointer = '';
+
+  function pointerIn(e: MouseEvent): void {
+    const at = `${e.screenX},${e.screenY}`;
+    const moved = at !== lastPointer;
+    lastPointer = at;
     if (pointerInside) {
       // The global shortcut hides the banner wherever the pointer is, so a
-      // pointer already inside must still wake it, as entering does.
+      // pointer that moves inside must still wake it, as entering does. The
+      // web view's own moves for a pointer at rest (after a redraw) don't.
+      if (!moved) return;
       c.stopAutoHide();
       if (el('banner-view').classList.contains('banner-faded')) showBanner();
       return;
@@ -178,7 +185,7 @@ export function mountBanner(c: Controller): void {
     const root = document.documentElement;
     root.addEventListener('mouseenter', pointerIn);
     document.addEventListener('mousemove', pointerIn);
-    document.addEventListener('mouseover', (e) => e.relatedTarget === null && pointerIn());
+    document.addEventListener('mouseover', (e) => e.relatedTarget === null && pointerIn(e));
     root.addEventListener('mouseleave', pointerOut);
     document.addEventListener('mouseout', (e) => e.relatedTarget === null && pointerOut());
     window.addEventListener('blur', pointerOut);
