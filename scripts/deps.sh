@@ -14,7 +14,6 @@ packages=(
   desktop-file-utils appstream lintian fakeroot dpkg-dev
   dbus libglib2.0-bin python3 python3-dbus python3-gi gir1.2-gtk-3.0 sway grim wtype
   nodejs npm chromium
-  fonts-symbola
 )
 
 missing=()

@@ -257,6 +257,57 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('a long task is cut to the lines that fit the 120 px window, with the whole text as tooltip and name', async () => {
+    const long = 'Write the quarterly report: ' + 'gather the figures from every team, check them twice, '.repeat(6) + 'and send it';
+    for (const [size, width] of [['sm', 420], ['md', 420], ['lg', 420], ['lg', 700]]) {
+      const app = await env.openApp({
+        displays: [{ name: 'X', width: width / 0.35, height: 1080, x: 0, y: 0, scale_factor: 1 }],
+        prepare: async (host) => {
+          const file = join(host.home, 'long.md');
+          writeFileSync(file, `# Work\n[ ] ${long}\n[ ] Short one\n`);
+          await host.request('cmd_push_recent_file', { filePath: file });
+          await host.request('cmd_update_setting', { key: 'pinned', value: 'true' });
+          await host.request('cmd_update_setting', { key: 'font_size', value: size });
+        },
+      });
+      try {
+        await app.page.waitForTimeout(400);
+        const look = () =>
+          app.page.evaluate(() => {
+            const box = (id) => document.getElementById(id).getBoundingClientRect();
+            const text = document.getElementById('task-text');
+            return {
+              banner: box('banner-view').bottom,
+              next: box('btn-next').bottom,
+              cut: text.scrollHeight > text.clientHeight + 1,
+              lines: Math.round(text.clientHeight / parseFloat(getComputedStyle(text).lineHeight)),
+              title: text.title,
+              name: text.getAttribute('aria-label'),
+              shown: text.textContent,
+            };
+          });
+        const at = `${size}, ${width} px wide`;
+        const seen = await look();
+        assert.equal(seen.shown, long, at);
+        assert.ok(seen.banner <= 120, `${at}: the banner ends at ${seen.banner}, inside the window`);
+        assert.ok(seen.next <= seen.banner, `${at}: the arrows stay inside the banner`);
+        assert.ok(seen.cut, `${at}: the text is cut`);
+        assert.ok(seen.lines >= 2, `${at}: ${seen.lines} lines shown`);
+        assert.deepEqual([seen.title, seen.name], [long, long], at);
+        await app.page.locator('#banner-view').screenshot({ path: join(RESULTS, `banner-long-${size}-${width}.png`) });
+
+        // A task that fits is neither cut nor given a tooltip.
+        await app.page.click('#btn-next');
+        await app.page.waitForTimeout(450);
+        const short = await look();
+        assert.equal(short.shown, 'Short one');
+        assert.deepEqual([short.cut, short.title, short.name], [false, '', null], at);
+      } finally {
+        await app.close();
+      }
+    }
+  });
+
   test('an outside edit of a 10,000-line file redraws the banner (timed for the report)', async () => {
     const lines = ['# Big'];
     for (let i = 1; i < 10_000; i++) lines.push(i % 100 === 0 ? `## Part ${i / 100}` : `[ ] Task ${i}`);

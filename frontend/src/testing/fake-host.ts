@@ -182,6 +182,7 @@ export async function freshPage(
     if (!handler) throw `no fake for ${cmd}`;
     return handler(args);
   });
+  (await import('../views/icons')).drawStaticIcons();
   const { createController } = await import('../controller');
   const c = createController();
   if (banner) (await import('../views/banner')).mountBanner(c);

@@ -108,7 +108,7 @@ describe('tick', () => {
 
 describe('wheel', () => {
   it.each([
-    // events (deltaY, deltaMode), expected steps
+    // events (deltaY, deltaMode, wheelDeltaY), expected steps
     [[[47, 0]], 0],
     [[[48, 0]], 1],
     [[[20, 0], [20, 0], [10, 0]], 1],
@@ -116,10 +116,20 @@ describe('wheel', () => {
     [[[2, 1]], 0],
     [[[-60, 0]], 1],
     [[[30, 0], [-30, 0]], 0],
+    // WebKitGTK: one mouse-wheel notch is 24 px, and -120 (one notch down) in wheelDeltaY
+    [[[24, 0, -120]], 1],
+    [[[-24, 0, 120]], 1],
+    [[[24, 0, -120], [24, 0, -120]], 2],
+    [[[48, 0, -240]], 1], // two notches in one event: one step, as any distance spent at once
+    // a touchpad's smooth deltas are fractions of a notch and keep adding up to 48 px
+    [[[24, 0, -60]], 0],
+    [[[24, 0, -60], [24, 0, -60]], 1],
+    [[[4.8, 0, -24]], 0],
   ])('%j makes %i step(s)', async (events, steps) => {
     const p = await openPage();
-    for (const [dy, mode] of events) {
+    for (const [dy, mode, wheelDeltaY] of events) {
       const e = new WheelEvent('wheel', { deltaY: dy, deltaMode: mode, bubbles: true, cancelable: true });
+      if (wheelDeltaY !== undefined) Object.defineProperty(e, 'wheelDeltaY', { value: wheelDeltaY });
       p.el('banner-view').dispatchEvent(e);
       expect(e.defaultPrevented).toBe(true);
     }
@@ -174,7 +184,7 @@ describe('pin', () => {
 
 describe('auto-hide', () => {
   const leave = (_p: Page) => document.dispatchEvent(new MouseEvent('mouseout', { relatedTarget: null }));
-  const enter = (_p: Page) => document.dispatchEvent(new MouseEvent('mousemove'));
+  const enter = (_p: Page, screenX = 0) => document.dispatchEvent(new MouseEvent('mousemove', { screenX }));
 
   it('fades after the delay, shrinks to the ghost bar 300 ms later, and comes back on entry', async () => {
     const p = await openPage({ autohide_delay: 1 });
@@ -199,6 +209,29 @@ describe('auto-hide', () => {
     expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
+  });
+
+  it('a pointer resting inside when the shortcut hides the banner brings it back by moving', async () => {
+    const p = await openPage();
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(0);
+    // The shortcut arms auto-hide while the pointer stays on the banner; the
+    // web view's moves for a pointer at rest leave the hide running.
+    p.c.armAutoHide();
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 6 } });
+
+    enter(p, 140); // a move inside the ghost bar
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
+
+    // A move before the fade stops the timers, as entering does.
+    p.c.armAutoHide();
+    enter(p, 150);
+    expect(vi.getTimerCount()).toBe(0);
   });
 
   it('a return before the fade stops both timers', async () => {

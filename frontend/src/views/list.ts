@@ -10,6 +10,7 @@ import { deleteSelected, deletingLines, editTask, flipSelection, openField, togg
 import { buildRow, patchRows } from './keyed-rows';
 import { rowsInBand, rowTops } from './list-window';
 import { mountListDrag } from './list-drag';
+import { setIcon, setTextWithIcons } from './icons';
 import { renderInline } from './links';
 import { cursorDisplayMode, editMode, withFormatPrefix } from './prefix';
 
@@ -399,10 +400,16 @@ function placed(row: HTMLElement, at: number, total: number): HTMLElement {
 
 function drawCollapseButton(collapsed: boolean): void {
   const button = byId('btn-collapse-headings');
-  button.textContent = collapsed ? '⊞' : '⊟';
+  setIcon(button, collapsed ? '⊞' : '⊟');
   button.title = collapsed ? 'Expand all headings' : 'Collapse all headings';
   button.classList.toggle('active', collapsed);
   button.setAttribute('aria-pressed', String(collapsed));
+}
+
+function iconLine(className: string, text: string): HTMLElement {
+  const line = make('p', className);
+  setTextWithIcons(line, text);
+  return line;
 }
 
 function welcomePanel(ctrl: Controller): HTMLElement {
@@ -416,14 +423,14 @@ function welcomePanel(ctrl: Controller): HTMLElement {
   };
   link.addEventListener('click', open);
   link.addEventListener('keydown', (e) => e.key === 'Enter' && open(e));
-  const linkLine = make('p', 'welcome-line', '→ ');
+  const linkLine = iconLine('welcome-line', '→ ');
   linkLine.append(link);
   panel.append(
     make('p', 'welcome-title', 'Welcome!'),
-    make('p', 'welcome-line', 'Press 📄 to create a new file, or ＋ to open an existing one.'),
+    iconLine('welcome-line', 'Press 📄 to create a new file, or ＋ to open an existing one.'),
     make('p', 'welcome-line', 'For the full guide with all features and use cases:'),
     linkLine,
-    make('p', 'welcome-line welcome-hint', '(or tap the ✎ icon anytime)'),
+    iconLine('welcome-line welcome-hint', '(or tap the ✎ icon anytime)'),
   );
   return panel;
 }
@@ -465,7 +472,7 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
     const selected = page.selection.has(task.line_number);
     mark.classList.add('multi');
     mark.classList.toggle('selected', selected);
-    mark.textContent = selected ? '☑' : '□';
+    setIcon(mark, selected ? '☑' : '□');
     mark.setAttribute('role', 'checkbox');
     mark.setAttribute('aria-checked', String(selected));
     mark.setAttribute('aria-label', 'Select');
@@ -474,14 +481,14 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
   } else {
     mark.classList.add('expanded-task-toggle');
     if (task.display_mode === 'action') {
-      mark.textContent = task.completed ? '✔' : '□';
+      setIcon(mark, task.completed ? '✔' : '□');
       mark.setAttribute('role', 'checkbox');
       mark.setAttribute('aria-checked', String(task.completed));
       mark.setAttribute('aria-label', 'Done');
       mark.tabIndex = 0;
     } else if (task.display_mode === 'bullet') {
       mark.classList.add('bullet');
-      mark.textContent = '•';
+      setIcon(mark, '•');
     } else {
       mark.hidden = true;
     }

@@ -4,6 +4,7 @@
 
 import type { Controller } from '../controller-api';
 import { byId, make } from './dom';
+import { inlineIcon } from './icons';
 
 export type MenuEntry =
   | { separator: true }
@@ -61,7 +62,8 @@ function buildEntries(layer: HTMLElement, entries: MenuEntry[], ctrl: Controller
       layer.append(rule);
       continue;
     }
-    const item = make('div', 'context-menu-item', entry.submenu ? `${entry.label} ▸` : entry.label);
+    const item = make('div', 'context-menu-item', entry.label);
+    if (entry.submenu) item.append(' ', inlineIcon('▸'));
     item.tabIndex = -1;
     if (entry.danger) item.classList.add('danger');
     if (entry.checked !== undefined) {
