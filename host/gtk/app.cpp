@@ -136,7 +136,10 @@ bool open_x11_display() {
 int run_application() {
   g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
   g_set_application_name(std::string(app_config::kProductName).c_str());
-  if (!open_x11_display()) fatal("cannot open the X11 display", 1);
+  if (!open_x11_display())
+    fatal("cannot open the X11 display: the banner needs an X11 or XWayland display; "
+          "start it from a desktop session, or set DISPLAY",
+          1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
   follow_desktop_color_scheme();
 
