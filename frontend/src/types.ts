@@ -64,4 +64,4 @@ export interface UpdateInfo {
   notes?: string;
 }
 
-export type HostEvent = 'file-changed' | 'shortcut-next-task';
+export type HostEvent = 'file-changed' | 'shortcut-next-task' | 'app-show' | 'app-hide';
