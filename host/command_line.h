@@ -13,13 +13,18 @@ enum class StartRequest {
   kRun,         // no arguments: show the banner
   kHelp,        // --help, -h: usage on stdout, exit 0
   kVersion,     // --version: "velto 1.0.6" on stdout, exit 0
+  kAction,      // --next-task, --show, --hide, --quit: sent to the running banner
   kUsageError,  // anything else: the reason and usage on stderr, exit 2
 };
 
 struct CommandLine {
   StartRequest request = StartRequest::kRun;
-  std::string error;  // why, for kUsageError
+  std::string action;  // the banner's action, for kAction ("next-task", ...)
+  std::string error;   // why, for kUsageError
 };
+
+// The running banner's actions, each also an option of its own name.
+inline constexpr std::string_view kBannerActions[] = {"next-task", "show", "hide", "quit"};
 
 // Exit status of a start the command line refused.
 inline constexpr int kUsageExit = 2;

@@ -13,13 +13,21 @@ TEST(ParseCommandLine, DecidesWhatAStartAsksFor) {
   struct Case {
     std::vector<std::string_view> args;
     StartRequest request;
-    std::string error;
+    std::string action_or_error;
   };
   const Case cases[] = {
       {{}, StartRequest::kRun, ""},
       {{"--help"}, StartRequest::kHelp, ""},
       {{"-h"}, StartRequest::kHelp, ""},
       {{"--version"}, StartRequest::kVersion, ""},
+      {{"--next-task"}, StartRequest::kAction, "next-task"},
+      {{"--show"}, StartRequest::kAction, "show"},
+      {{"--hide"}, StartRequest::kAction, "hide"},
+      {{"--quit"}, StartRequest::kAction, "quit"},
+      {{"next-task"}, StartRequest::kUsageError, "unexpected argument 'next-task'"},
+      {{"-next-task"}, StartRequest::kUsageError, "unknown option '-next-task'"},
+      {{"--next"}, StartRequest::kUsageError, "unknown option '--next'"},
+      {{"--show", "--hide"}, StartRequest::kUsageError, "'--show' takes no further arguments"},
       {{"--verbose"}, StartRequest::kUsageError, "unknown option '--verbose'"},
       {{"-v"}, StartRequest::kUsageError, "unknown option '-v'"},
       {{"--"}, StartRequest::kUsageError, "unknown option '--'"},
@@ -37,7 +45,13 @@ TEST(ParseCommandLine, DecidesWhatAStartAsksFor) {
     for (std::string_view arg : c.args) shown += "<" + std::string(arg) + ">";
     const CommandLine line = parse_command_line(c.args);
     EXPECT_EQ(line.request, c.request) << shown;
-    EXPECT_EQ(line.error, c.error) << shown;
+    if (c.request == StartRequest::kAction) {
+      EXPECT_EQ(line.action, c.action_or_error) << shown;
+      EXPECT_EQ(line.error, "") << shown;
+    } else {
+      EXPECT_EQ(line.action, "") << shown;
+      EXPECT_EQ(line.error, c.action_or_error) << shown;
+    }
   }
 }
 
@@ -45,7 +59,7 @@ TEST(CommandLineTexts, NameTheProgramItsOptionsAndVersion) {
   const std::string usage = usage_text();
   EXPECT_TRUE(usage.starts_with("Usage: velto"));
   EXPECT_TRUE(usage.ends_with("\n"));
-  for (const char* option : {"--help", "--version"}) EXPECT_NE(usage.find(option), std::string::npos) << option;
+  for (const char* option : {"--help", "--version", "--next-task", "--show", "--hide", "--quit"}) EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_EQ(version_text(), "velto " + std::string(app_config::kVersion) + "\n");
 }
 

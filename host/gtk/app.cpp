@@ -1,10 +1,7 @@
 #include "host/gtk/app.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include "host/app_config.h"
 #include "host/assets.h"
 #include "host/dispatch.h"
+#include "host/gtk/app_instance.h"
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
@@ -23,7 +21,6 @@
 #include "host/gtk/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
-#include "state/state_file.h"
 
 namespace velto {
 namespace {
@@ -74,20 +71,6 @@ AppConfig assemble_on_config_thread() {
   pthread_join(thread, nullptr);
   if (!*job.result) fatal("cannot assemble the application configuration: " + job.result->error());
   return std::move(**job.result);
-}
-
-// ---- one banner per user ----------------------------------------------------
-
-// A second start would stack a second banner on the first and race it for
-// state.json. The lock lives in the data directory (what it protects) and is
-// held, by the open descriptor, until the process ends.
-bool another_banner_running() {
-  Result<std::filesystem::path> data_dir = resolve_data_dir();
-  if (!data_dir) return false;  // the set-up step reports it
-  const std::string lock = (*data_dir / "velto.lock").string();
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 // ---- the application menu -------------------------------------------------------
@@ -144,7 +127,8 @@ int run_application() {
   follow_desktop_color_scheme();
 
   const AppConfig config = assemble_on_config_thread();
-  if (another_banner_running()) {
+  const BannerInstance instance = claim_banner_instance();
+  if (!instance.first) {
     std::fprintf(stderr, "velto: Velto is already running\n");
     return 0;
   }
@@ -155,6 +139,7 @@ int run_application() {
   const EventSink emit = page_event_sink(banner.view);
   GtkShell shell(banner.window, emit);
   add_quit_accelerator(banner.window);
+  serve_banner_actions(instance, banner.window, emit);
 
   // The set-up step, before any command is served.
   configure_transparent_window(banner.window);
