@@ -26,8 +26,24 @@ bool another_banner_holds_the_lock() {
   return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
+// A session bus the desktop already runs: its address in the environment, or
+// the user's bus socket. GLib would otherwise start a private bus for the X
+// display (dbus-launch), one that outlives the banner and that no other
+// program uses.
+bool session_bus_present() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime_dir = g_getenv("XDG_RUNTIME_DIR");
+  if (!runtime_dir || !*runtime_dir) return false;
+  gchar* socket = g_build_filename(runtime_dir, "bus", nullptr);
+  const bool present = g_file_test(socket, G_FILE_TEST_EXISTS);
+  g_free(socket);
+  return present;
+}
+
 // The session bus, or null (and quietly) without one.
 GDBusConnection* session_bus() {
+  if (!session_bus_present()) return nullptr;
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (error) g_error_free(error);

@@ -92,3 +92,9 @@ grep -q "already running" "$work/run.log" || fail "no bus: second start said: $(
 run_velto --next-task
 ((status == 1)) || fail "no bus: --next-task: status $status"
 grep -q "no session bus" "$work/run.log" || fail "no bus: --next-task said: $(cat "$work/run.log")"
+# No address at all: velto starts no bus of its own (GLib would, for the X
+# display) and tells the same.
+unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
+run_velto --next-task
+((status == 1)) || fail "no address: --next-task: status $status"
+grep -q "no session bus" "$work/run.log" || fail "no address: --next-task said: $(cat "$work/run.log")"
