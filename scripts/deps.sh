@@ -10,9 +10,9 @@ packages=(
   nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
-  dbus libglib2.0-bin
   nodejs npm chromium
   fonts-symbola
+  dbus libglib2.0-bin
 )
 
 missing=()
