@@ -76,6 +76,10 @@ export interface Controller {
   editInEditor(): Promise<void>;
   quit(): Promise<void>;
   shortcutAction(): Promise<void>;
+  /** Brings the banner out of the ghost bar for at least the auto-hide delay. */
+  showBanner(): Promise<void>;
+  /** Sends the banner to the ghost bar now (unless a view is open). */
+  hideBanner(): void;
   /** Sets the background opacity of the banner and the views, in percent. */
   applyOpacity(percent: number): void;
   /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */

@@ -431,6 +431,34 @@ describe('actions', () => {
     expect(el('banner-view').classList.contains('banner-faded')).toBe(true);
   });
 
+  it('show and hide actions: out of the ghost bar for the auto-hide delay, into it at once', async () => {
+    const host = fakeHost({ state: state({ recent_files: ['/t.md'] }), document: twoTasks() });
+    const { c, el, emit } = await freshPage(host);
+    await c.start();
+    el('banner-view').classList.add('banner-faded');
+    host.calls.length = 0;
+    emit('app-show');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    expect(heights(host)).toEqual([120]);
+    expect(host.names('cmd_')).toEqual([]); // showing ticks nothing
+    await vi.advanceTimersByTimeAsync(450);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    await vi.advanceTimersByTimeAsync(50 + 300);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(heights(host)).toEqual([120, 6]);
+
+    // Hide needs no auto-hide: a pinned banner goes too, at once.
+    c.page.state!.pinned = true;
+    emit('app-show');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    emit('app-hide');
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(true);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(heights(host).at(-1)).toBe(6);
+  });
+
   it('global shortcut: does nothing without a document and skips the toggle for a bullet', async () => {
     const { c, host, emit } = await freshPage(fakeHost());
     await c.start();

@@ -237,6 +237,17 @@ export function createController(): Controller {
     autoHide.arm();
   }
 
+  /** Out of the ghost bar, and shown for at least the auto-hide delay (a second start, the show action). */
+  async function showBanner(): Promise<void> {
+    autoHide.stop();
+    const banner = byId('banner-view');
+    if (banner?.classList.contains('banner-faded')) {
+      banner.classList.remove('banner-faded');
+      await windowFit();
+    }
+    autoHide.arm();
+  }
+
   async function editInEditor(): Promise<void> {
     try {
       const path = page.filePath ? page.filePath : await commands.getTutorialPath();
@@ -302,6 +313,8 @@ export function createController(): Controller {
     editInEditor,
     quit,
     shortcutAction,
+    showBanner,
+    hideBanner: () => autoHide.hideNow(),
     logError,
     editFailed,
     setDocument,

@@ -96,6 +96,8 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
   try {
     listen('shortcut-next-task', () => void c.shortcutAction());
     listen('file-changed', () => void onFileChanged(c));
+    listen('app-show', () => void c.showBanner());
+    listen('app-hide', () => c.hideBanner());
   } catch (e) {
     c.logError(e);
   }
