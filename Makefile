@@ -22,7 +22,9 @@ build: deps $(BUILD)/build.ninja
 run: build
 	scripts/run.sh $(BUILD)
 
+# A tree configured by a plain `cmake` has the tests off; turn them on.
 test: deps $(BUILD)/build.ninja
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory test-cpp test-page test-browser test-app
 
@@ -41,6 +43,7 @@ test-app:
 	tests/app/run.sh $(abspath $(BUILD))
 
 bench: deps $(BUILD)/build.ninja
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench.sh $(BUILD)
 

@@ -118,10 +118,14 @@ Result<TodoDocument> cmd_append_task(const fs::path& data_dir, const std::string
                                      uint64_t current_section) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view read) -> Result<Outcome> {
     const TodoDocument doc = document_from_text(read);
-    std::string_view section;
-    if (current_section < doc.sections.size()) section = doc.sections[current_section].name;
+    const Section* section = current_section < doc.sections.size() ? &doc.sections[current_section] : nullptr;
     const size_t count = lines.size();
-    const size_t after = text.starts_with('#') ? count : append_point(read, section);
+    size_t after = count;
+    if (!text.starts_with('#')) {
+      after = section && section->name.empty() && !section->tasks.empty()
+                  ? append_point(*section)
+                  : append_point(read, section ? std::string_view(section->name) : std::string_view());
+    }
     if (after + 1 < count) {
       insert_line(lines, after + 1, text);
     } else {

@@ -191,7 +191,13 @@ TEST_F(LineEditsTest, Append) {
       {"a heading goes to the end after an empty line", starter, append("## Later", 1), starter + "\n## Later\n"},
       {"no empty line when the last line is empty", "# A\n[ ] a\n\n", append("# B", 0), "# A\n[ ] a\n\n# B\n"},
       {"section past the last: after line 0", "x\ny\nz\n", append("[ ] N", 7), "x\n[ ] N\ny\nz\n"},
-      {"no heading in the file", "x\ny\n", append("[ ] N", 0), "x\n[ ] N\ny\n"},
+      {"no heading in the file: below its last task", "x\ny\n", append("[ ] N", 0), "x\ny\n\n[ ] N\n"},
+      {"tasks above every heading: below the last of them", "[ ] a\n* b\n1. c\n\n# H\n", append("[ ] N", 0),
+       "[ ] a\n* b\n[ ] N\n1. c\n\n# H\n"},
+      {"the heading after them keeps its own index", "[ ] a\n\n# H\n", append("[ ] N", 1),
+       "[ ] a\n\n# H\n\n[ ] N\n"},
+      {"a path no heading names: below its task", "# P\n## N\nl\n* x\n## Later\n[ ] y\n# Z\n",
+       append("[ ] N", 4), "# P\n## N\nl\n* x\n## Later\n[ ] y\n[ ] N\n# Z\n"},
       {"one-line file: at the end", "x\n", append("[ ] N", 0), "x\n\n[ ] N\n"},
       {"empty file", "", append("[ ] N", 0), "[ ] N"},
       {"last section's last line: to the end", "# A\n[ ] a", append("[ ] N", 0), "# A\n[ ] a\n\n[ ] N"},
@@ -275,7 +281,7 @@ TEST_F(LineEditsTest, WritesReplaceAtomicallyKeepingModeAndLinks) {
     ::stat(real.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
   }
-  EXPECT_EQ(slurp(real), "[x] a\nZ\nC\n");
+  EXPECT_EQ(slurp(real), "[x] a\nC\n\nZ\n");
   EXPECT_EQ(entries(), 2u);  // no temporary file left behind
 }
 

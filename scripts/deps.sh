@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
-  nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev
+  nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev libarchive-dev
+  libssl-dev openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
   desktop-file-utils appstream lintian fakeroot dpkg-dev

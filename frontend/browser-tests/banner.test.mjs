@@ -22,6 +22,9 @@ async function cursorTask(app, filePath) {
   return { task: doc.sections[state.current_section]?.tasks[state.current_task] ?? null, state, doc };
 }
 
+/** What the page itself logged as failures. */
+const pageLog = (app) => app.consoleErrors.filter((m) => m.includes('[lumen-strip]'));
+
 const cspViolations = (app) => app.consoleErrors.filter((m) => /Content Security Policy|Refused to/i.test(m));
 
 /** Counts the page's live timers: an idle page must have none. */
@@ -190,6 +193,37 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
       assert.match(style.fade, /^0s(, 0s)*$/);
     } finally {
       await app.close();
+    }
+  });
+
+  test('update button: shown for a newer version, one click starts the install, a failed check says nothing', async () => {
+    const app = await env.openApp({ update: { version: '1.0.7', notes: 'Fixes', pub_date: '2026-12-01T10:00:00Z' } });
+    try {
+      const button = app.page.locator('#btn-update');
+      await waitFor(() => button.isVisible(), 5000, 'the update button');
+      assert.equal(await button.textContent(), 'Update');
+      assert.equal(await button.getAttribute('title'), 'Update Available');
+      const box = await button.boundingBox();
+      await button.click();
+      assert.equal(await button.textContent(), '...');
+      await waitFor(() => app.shell.installs === 1, 5000, 'the install to start');
+      // Further clicks no longer reach it.
+      await app.page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      await app.page.waitForTimeout(200);
+      assert.equal(app.shell.installs, 1);
+      assert.deepEqual(pageLog(app), []);
+    } finally {
+      await app.close();
+    }
+
+    const offline = await env.openApp();
+    try {
+      await offline.page.waitForTimeout(300);
+      assert.equal(await offline.page.locator('#btn-update').isVisible(), false);
+      assert.equal(offline.shell.installs, 0);
+      assert.deepEqual(pageLog(offline), []);
+    } finally {
+      await offline.close();
     }
   });
 

@@ -52,6 +52,8 @@ export interface ViewHooks {
   attachHandlers(): void;
   /** Closes the right-click menus (the auto-hide fade calls this). */
   closeMenus(): void;
+  /** A view has just begun to fold: whatever it was doing ends with it. */
+  viewClosed(view: ViewName): void;
 }
 
 export interface Controller {

@@ -8,7 +8,7 @@ import { createAutoScroll } from './auto-scroll';
 import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
 import { commands, shell } from './host';
 import { loadFile } from './loading';
-import { currentTaskOf, fallbackState, initialPageState, sameCursor, sleep, VIEW_ID } from './page-state';
+import { currentTaskOf, fallbackState, initialPageState, sameCursor, setFolded, sleep, VIEW_ID } from './page-state';
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, TodoDocument } from './types';
@@ -141,36 +141,47 @@ export function createController(): Controller {
     else if (view === 'list') page.listOpen = open;
   }
 
-  /** Folds the view, then shrinks the window once the fold has finished. */
-  async function closeView(view: ViewName): Promise<void> {
-    byId(VIEW_ID[view])?.classList.add('view-closed');
+  // Every toggle takes a ticket. A toggle overtaken by a later click stops at
+  // its next wait, so the last click alone decides which view ends up open:
+  // otherwise a click during a fold opens a second view beside the first.
+  let lastTicket = 0;
+  const overtaken = (ticket: number) => ticket !== lastTicket;
+
+  /** Folds the view, then shrinks the window once the fold has finished; false when overtaken. */
+  async function closeView(view: ViewName, ticket: number): Promise<boolean> {
+    setFolded(byId(VIEW_ID[view]), true);
     setOpenFlag(view, false);
+    for (const h of hooks) h.viewClosed?.(view);
     await sleep(CLOSE_WAIT_MS);
+    if (overtaken(ticket)) return false;
     await windowFit();
+    return !overtaken(ticket);
   }
 
   /** Grows the window at once, so the view unfolds into space already there. */
-  async function openView(view: ViewName): Promise<void> {
+  async function openView(view: ViewName, ticket: number): Promise<void> {
     if (view === 'settings') {
       for (const h of hooks) await h.rebuildDisplayButtons?.().catch(logError);
+      if (overtaken(ticket)) return;
     } else if (view === 'list') {
       for (const h of hooks) h.drawList?.();
     }
-    byId(VIEW_ID[view])?.classList.remove('view-closed');
+    setFolded(byId(VIEW_ID[view]), false);
     setOpenFlag(view, true);
     await windowFit();
   }
 
   async function toggleView(view: ViewName): Promise<void> {
+    const ticket = ++lastTicket;
     const others = (['settings', 'list', 'info'] as ViewName[]).filter((v) => v !== view);
-    for (const other of others) if (isOpen(other)) await closeView(other);
-    if (!isOpen(view)) return openView(view);
+    for (const other of others) if (isOpen(other) && !(await closeView(other, ticket))) return;
+    if (!isOpen(view)) return openView(view, ticket);
     if (view === 'list') {
       // Only the list's own toggle ends multi-select.
       page.multiSelect = false;
       page.selection.clear();
     }
-    await closeView(view);
+    await closeView(view, ticket);
   }
 
   // ---- actions -------------------------------------------------------------

@@ -93,10 +93,15 @@ bool another_banner_running() {
 // ---- the application menu -------------------------------------------------------
 
 // The page sees every key before the window's shortcuts do: while it
-// records a new global shortcut it takes Ctrl+Q as keys, not as Quit. A key
-// the page leaves alone comes back from WebKit and reaches the shortcuts.
+// records a new global shortcut it takes Ctrl+Q as keys, not as Quit.
+// WebKit takes each new key for the page and hands back, through the
+// window, the ones the page leaves alone. Only those reach the shortcuts,
+// and the handler always ends the key's way there: GTK's own handling would
+// pass it to the view once more, which sends it to the page again, for ever.
 gboolean page_first(GtkWidget* window, GdkEventKey* event, gpointer) {
-  return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event))
+    gtk_window_activate_key(GTK_WINDOW(window), event);
+  return TRUE;
 }
 
 // The banner has no menu bar; Ctrl+Q is GTK's standard Quit. Closing the
@@ -114,15 +119,24 @@ void add_quit_accelerator(GtkWindow* window) {
   g_object_unref(accelerators);
 }
 
+// ---- the display -------------------------------------------------------------
+
+// Moving the window and keeping it above others only work on X11; under a
+// Wayland session GTK runs through XWayland. An inherited GDK_BACKEND
+// outranks the allowed backends (=wayland leaves GTK none), and WebKit's
+// helper processes read it too, so it is replaced for the whole process.
+bool open_x11_display() {
+  g_setenv("GDK_BACKEND", "x11", TRUE);
+  gdk_set_allowed_backends("x11");
+  return gtk_init_check(nullptr, nullptr);
+}
+
 }  // namespace
 
 int run_application() {
-  // Moving the window and keeping it above others only work on X11; under a
-  // Wayland session GTK runs through XWayland.
-  gdk_set_allowed_backends("x11");
   g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
   g_set_application_name(std::string(app_config::kProductName).c_str());
-  if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the X11 display", 1);
+  if (!open_x11_display()) fatal("cannot open the X11 display", 1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
   follow_desktop_color_scheme();
 

@@ -313,4 +313,17 @@ describe('update button', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.names()).toEqual(['shell:updater.downloadAndInstall']);
   });
+
+  it('ignores a failed install without a word', async () => {
+    const p = await openPage();
+    p.host.on('shell:updater.downloadAndInstall', () => {
+      throw 'updater: the package signature is not valid';
+    });
+    p.el('btn-update').hidden = false;
+    click(p, 'btn-update');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(p.host.names()).toEqual(['shell:updater.downloadAndInstall']);
+    expect(spy.errors).not.toHaveBeenCalled();
+    expect(p.el('btn-update').textContent).toBe('...');
+  });
 });

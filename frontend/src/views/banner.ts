@@ -107,7 +107,10 @@ export function mountBanner(c: Controller): void {
     const button = el('btn-update');
     button.textContent = '...';
     button.classList.add('updating');
-    shell.updater.downloadAndInstall().catch((e) => c.logError(e));
+    shell.updater.downloadAndInstall().catch(() => {
+      // The updater refused or failed (network, signature, install): the
+      // running version simply stays; nothing to tell the user.
+    });
   }
 
   // ---- hover tracking and auto-hide ----------------------------------------
