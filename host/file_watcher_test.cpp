@@ -107,6 +107,26 @@ void write_by_rename(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::rename(tmp, path);
 }
 
+// A fresh folder holding "tasks.txt", watched; removed afterwards. No
+// watcher when the watch failed.
+struct WatchedFile {
+  std::filesystem::path dir;
+  std::filesystem::path file;
+  std::unique_ptr<FileWatcher> watcher;
+
+  WatchedFile(const std::string& name, EventLog& log) : dir(testing::TempDir() + name), file(dir / "tasks.txt") {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    write_in_place(file, "[ ] one\n");
+    Result<std::unique_ptr<FileWatcher>> created = FileWatcher::create(log.sink());
+    if (created && (*created)->watch(file.string())) watcher = std::move(*created);
+  }
+  ~WatchedFile() {
+    watcher.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
 struct BurstCase {
   const char* label;
   void (*write)(const std::filesystem::path&, std::string_view);
@@ -117,16 +137,10 @@ class WatcherBurst : public testing::TestWithParam<BurstCase> {};
 // A burst of writes within 100 ms: the page hears of the first at once and of
 // the last at the end of the window, so it never stays on a partial file.
 TEST_P(WatcherBurst, ReportsTheFirstAndTheLastWrite) {
-  const std::filesystem::path dir = testing::TempDir() + "velto_watch_" + GetParam().label;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path file = dir / "tasks.txt";
-  write_in_place(file, "[ ] one\n");
-
   EventLog log;
-  Result<std::unique_ptr<FileWatcher>> watcher = FileWatcher::create(log.sink());
-  ASSERT_TRUE(watcher.ok()) << watcher.error();
-  ASSERT_TRUE((*watcher)->watch(file.string()).ok());
+  WatchedFile watched(std::string("velto_watch_") + GetParam().label, log);
+  ASSERT_TRUE(watched.watcher);
+  const std::filesystem::path& file = watched.file;
 
   for (int i = 0; i < 4; ++i) {
     GetParam().write(file, "[ ] write " + std::to_string(i) + "\n");
@@ -137,29 +151,21 @@ TEST_P(WatcherBurst, ReportsTheFirstAndTheLastWrite) {
   std::lock_guard lock(log.mutex);
   ASSERT_EQ(log.times.size(), 2u);
   EXPECT_GE(log.times[1] - log.times[0], ChangeThrottle::kInterval);
-  std::filesystem::remove_all(dir);
 }
 
 // A watcher dropped while a late send is due sends nothing afterwards.
 TEST(FileWatcher, DroppedWithALateSendDue) {
-  const std::filesystem::path dir = testing::TempDir() + "velto_watch_dropped";
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path file = dir / "tasks.txt";
-  write_in_place(file, "[ ] one\n");
   EventLog log;
-  {
-    Result<std::unique_ptr<FileWatcher>> watcher = FileWatcher::create(log.sink());
-    ASSERT_TRUE(watcher.ok()) << watcher.error();
-    ASSERT_TRUE((*watcher)->watch(file.string()).ok());
-    write_in_place(file, "[ ] two\n");
-    ASSERT_EQ(log.wait_for(1, 3000ms), 1u);
-    write_in_place(file, "[ ] three\n");
-    std::this_thread::sleep_for(50ms);
-  }
+  WatchedFile watched("velto_watch_dropped", log);
+  ASSERT_TRUE(watched.watcher);
+  write_in_place(watched.file, "[ ] two\n");
+  ASSERT_EQ(log.wait_for(1, 3000ms), 1u);
+  write_in_place(watched.file, "[ ] three\n");
+  std::this_thread::sleep_for(50ms);
+  watched.watcher.reset();
   std::this_thread::sleep_for(500ms);
   std::lock_guard lock(log.mutex);
   EXPECT_EQ(log.times.size(), 1u);
-  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, WatcherBurst,

@@ -21,7 +21,11 @@ screenshot "$work/idle.png"
 convert "$work/idle.png" -crop "$region" +repage "$work/idle-region.png"
 [ "$(pixels_differing "$work/before.png" "$work/idle-region.png")" = 0 ] || fail "banner changed while idle"
 
-# Another program rewrites the current task's line, shorter than before.
+# Another program rewrites the current task's line, shorter than before, in
+# two writes 50 ms apart (a partial one first): the banner must end on the
+# second, which the watcher reports at the end of its 300 ms window.
+printf '# Today\n' >"$tasks"
+sleep 0.05
 printf '# Today\n[ ] Repot the fern\n[ ] Call the bank\n' >"$tasks"
 changed() {
   screenshot "$work/after-full.png"
