@@ -17,6 +17,11 @@ cat >"$work/dejavu-only.conf" <<XML
 </fontconfig>
 XML
 
+panel_drawn() {
+  import -window root -crop "$1" +repage "$work/panel.png"
+  (($(identify -format %k "$work/panel.png") > 8))
+}
+
 # Shoots the walkaround's banner and the welcome panel into $work/$1-*.png.
 shoot() {
   # An empty default file: no document, so the walkaround shows.
@@ -31,8 +36,10 @@ shoot() {
   xdotool mousemove --sync $((x + w - 49)) $((y + 54)) click 1
   wait_for 15 eval '[ "$(banner_geometry | cut -d" " -f2)" = 500 ]' || fail "list did not open ($1)"
   xdotool mousemove 5 1000
-  sleep 0.6 # the unfold
-  wait_for_still_region "${w}x500+${x}+${y}" "$work/$1-list.png" 40 || fail "list never still ($1)"
+  # The welcome panel, below the banner and the add-task row: painted, then still.
+  local panel="${w}x180+${x}+$((y + 150))"
+  wait_for 40 panel_drawn "$panel" || fail "welcome panel never drawn ($1)"
+  wait_for_still_region "$panel" "$work/$1-list.png" 40 || fail "list never still ($1)"
   stop_velto
 }
 
