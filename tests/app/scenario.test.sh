@@ -55,7 +55,9 @@ banner_shot "$work/first.png" || fail "the first start never painted the banner"
 
 # 2. ＋ opens the dialog; the path goes in through its location bar.
 click_at -215 22
-dialog=$(xdotool search --sync --onlyvisible --name '^Open Task File$' | head -n 1)
+# Windows come and go meanwhile, so a search may fail on one that just went.
+find_dialog() { dialog=$(xdotool search --onlyvisible --name '^Open Task File$' 2>/dev/null | head -n 1); [ -n "$dialog" ]; }
+wait_for 15 find_dialog || fail "＋ did not open the dialog"
 sleep 0.5 # the dialog lists the folder first
 xdotool windowfocus --sync "$dialog" key ctrl+l
 sleep 0.5
@@ -114,7 +116,7 @@ wait_for 10 eval '[ "$(cat "$tasks")" = "$expected" ]' || fail "the drag did not
 click_at -49 54
 wait_for 15 height_is 120 || fail "the list did not close: $(banner_geometry)"
 
-# 7. ⚙: one step wider (35 % → 45 %), then Light, further down the view.
+# 7. ⚙: one step wider (35 % → 45 %), then the light theme.
 click_at -95 22
 wait_for 15 height_is 420 || fail "the settings did not open: $(banner_geometry)"
 sleep 1 # the unfold
@@ -123,11 +125,10 @@ wait_for 10 state_has '"banner_width_pct": 45' || fail "the width did not reach 
 wide=$((screen_w * 45 / 100))
 wait_for 10 eval '[ "$(banner_geometry | cut -d" " -f1)" = "$wide" ]' || fail "the window did not widen: $(banner_geometry)"
 read -r w h x y < <(banner_geometry)
-# The wheel over the scroll bar, clear of the steppers (they take the wheel).
-xdotool mousemove --sync $((x + w - 4)) $((y + 300)) click 5 click 5 click 5
-sleep 1 # the scroll
-# Three notches bring the theme track to 304; "Light" is its last third.
-click_at $((13 + (w - 30) * 5 / 6)) 304
+# "Light" sits below the view's fold: from the focused "+" it is nine Tab
+# stops on (opacity's –, value and +, three font sizes, System, Dark, Light),
+# and Space presses it; the focus brings it into view.
+xdotool windowfocus --sync "$(banner_window)" key --delay 80 Tab Tab Tab Tab Tab Tab Tab Tab Tab space
 wait_for 10 state_has '"theme": "light"' || fail "the theme did not reach state.json: $(grep theme "$state")"
 click_at -95 22
 wait_for 15 height_is 120 || fail "the settings did not close: $(banner_geometry)"
