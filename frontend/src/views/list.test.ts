@@ -194,7 +194,7 @@ describe('the keyboard', () => {
     row(line).focus();
     press();
     await settle();
-    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: line } });
+    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: line, expectedText: expect.any(String) } });
     expect(document.activeElement).toBe(row(line));
   });
 
