@@ -69,11 +69,14 @@ wait_for 10 state_has "\"$tasks\"" || fail "the opened file is not in recent_fil
 show_banner
 
 # 3. A wheel step down, then a click on the tick box ticks "Two" (line 2).
-# WebKitGTK reports a notch of an X11 wheel as less than the 48 px of a
-# step, so two notches make one.
+# A step may take more than one notch of an X11 wheel, so the notches go
+# one at a time until the cursor moves.
 wait_for 5 state_has '"current_task": 0' || fail "the opened file did not start at its first task"
-xdotool click 5 click 5
-wait_for 10 state_has '"current_task": 1' || fail "the wheel did not step to the second task"
+for _ in 1 2 3; do
+  xdotool click 5
+  wait_for 3 state_has '"current_task": 1' && break
+done
+state_has '"current_task": 1' || fail "the wheel did not step to the second task"
 banner_shot "$work/second.png" || fail "banner never settled on the second task"
 click_at 45 53
 wait_for 10 line_is 2 '[x] Two' || fail "the click did not tick line 2: $(cat "$tasks")"
@@ -104,7 +107,8 @@ convert "$work/edit-full.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/edit.pn
 # 6. ⛶ opens the list; "Five" (the row at 380) is dragged above "Two" (236).
 click_at -49 54
 wait_for 15 height_is 500 || fail "the list did not open: $(banner_geometry)"
-sleep 0.6 # the unfold
+# The unfold has ended once the rows stand still.
+wait_for_still_region "${w}x380+${x}+$((y + 120))" "$work/list.png" || fail "the list never settled"
 xdotool mousemove --sync $((x + 300)) $((y + 380)) mousedown 1
 for step in 370 350 320 290 260 240 236; do
   xdotool mousemove --sync $((x + 300)) $((y + step))
@@ -135,9 +139,9 @@ wait_for 15 height_is 120 || fail "the settings did not close: $(banner_geometry
 read -r w h x y < <(banner_geometry)
 # Back to the first task with the wheel, where the next start will be too.
 rest_pointer
-for _ in $(seq 10); do
+for _ in $(seq 20); do
   state_has '"current_task": 0,' && break
-  xdotool click 4 click 4
+  xdotool click 4
   sleep 0.6
 done
 state_has '"current_task": 0,' || fail "the wheel did not reach the first task"
