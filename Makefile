@@ -1,25 +1,31 @@
-# make run   installs what is missing, builds, and starts the banner.
-# make test  installs what is missing, builds, and runs every test.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
+# make run   installs what is missing, builds the program, and starts the banner.
+# make test  installs what is missing, builds everything else, and runs every test.
+BUILD  ?= build
+JOBS   ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-cpp test-page test-browser test-app bench clean
+.PHONY: all deps build run test test-cpp test-page test-browser test-app bench install package clean
 
 all: build
 
 deps:
 	@scripts/deps.sh
 
+# The developer's build tree has the tests configured; `make run` still
+# builds only the program.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=ON
 
 build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target velto
 
 run: build
 	scripts/run.sh $(BUILD)
 
-test: build
+# A tree configured by a plain `cmake` has the tests off; turn them on.
+test: deps $(BUILD)/build.ninja
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	$(MAKE) --no-print-directory test-cpp test-page test-browser test-app
 
 test-cpp:
@@ -36,8 +42,20 @@ test-browser:
 test-app:
 	tests/app/run.sh $(abspath $(BUILD))
 
-bench: build
+bench: deps $(BUILD)/build.ninja
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench.sh $(BUILD)
+
+# A stripped install of the program and its files under PREFIX.
+install: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velto velto-headless velto_docs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The .deb and the updater's .tar.gz, in $(BUILD)/packages.
+package: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velto velto-headless velto_docs
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(abspath $(BUILD))/packages
 
 clean:
 	rm -rf $(BUILD) frontend/dist

@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -123,10 +124,14 @@ ParseResult parse_task_file(std::string_view text) {
 }
 
 TodoDocument parse_result_to_document(ParseResult&& result) {
-  // Phase 1: consecutive entries with the same path key form a group. Entries
-  // without a path join the group that follows them. A later group under a
-  // key already seen replaces the earlier one.
-  std::unordered_map<std::string, Section> by_key;
+  // Phase 1: consecutive entries with the same path key form a group, in file
+  // order. Entries without a path join the group that follows them; when none
+  // follows, they stay a group of their own under the empty key.
+  struct Group {
+    std::string key;
+    std::vector<TaskItem> items;
+  };
+  std::vector<Group> groups;
   std::string current_key;
   std::vector<TaskItem> group;
 
@@ -137,7 +142,7 @@ TodoDocument parse_result_to_document(ParseResult&& result) {
       std::string key = join_path(entry.heading_path);
       if (key != current_key) {
         if (!current_key.empty()) {
-          by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
+          groups.push_back({std::move(current_key), std::move(group)});
           group.clear();
         }
         current_key = std::move(key);
@@ -146,25 +151,53 @@ TodoDocument parse_result_to_document(ParseResult&& result) {
     group.push_back({std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
                      std::move(entry.display_mode)});
   }
-  if (!current_key.empty()) by_key.insert_or_assign(current_key, section_of_group(current_key, std::move(group)));
+  if (!group.empty()) groups.push_back({std::move(current_key), std::move(group)});
 
-  // Phase 2: one section per heading, in file order; groups that no heading
-  // claims are dropped.
-  TodoDocument doc;
-  doc.sections.reserve(result.headings.size());
-  for (const HeadingRecord& heading : result.headings) {
-    auto found = by_key.find(heading.path_key);
-    if (found != by_key.end()) {
-      doc.sections.push_back(std::move(found->second));
-      by_key.erase(found);
+  // Phase 2: one section per heading, in file order. A group goes to the
+  // section of the first heading with its key, after the tasks of earlier
+  // groups with that key. A group whose key names no heading becomes a section
+  // of its own, placed by its first task among the headings; a later group
+  // with that key joins it. No task is ever dropped.
+  std::vector<Section> by_heading(result.headings.size());
+  std::unordered_map<std::string, size_t> heading_of_key;
+  for (size_t i = 0; i < result.headings.size(); ++i) {
+    const HeadingRecord& heading = result.headings[i];
+    by_heading[i].name = last_component(heading.path_key);
+    by_heading[i].heading_line = heading.line_number;
+    by_heading[i].level = heading.level;
+    heading_of_key.try_emplace(heading.path_key, i);
+  }
+  std::vector<Section> orphans;
+  std::vector<uint64_t> orphan_first_line;
+  std::unordered_map<std::string, size_t> orphan_of_key;
+  for (Group& g : groups) {
+    Section* section = nullptr;
+    if (auto found = heading_of_key.find(g.key); found != heading_of_key.end()) {
+      section = &by_heading[found->second];
+    } else if (auto orphan = orphan_of_key.find(g.key); orphan != orphan_of_key.end()) {
+      section = &orphans[orphan->second];
     } else {
-      Section empty;
-      empty.name = last_component(heading.path_key);
-      empty.heading_line = heading.line_number;
-      empty.level = heading.level;
-      doc.sections.push_back(std::move(empty));
+      orphan_of_key.emplace(g.key, orphans.size());
+      orphan_first_line.push_back(g.items.front().line_number);
+      orphans.push_back(section_of_group(g.key, std::move(g.items)));
+      continue;
+    }
+    if (section->tasks.empty()) {
+      *section = section_of_group(g.key, std::move(g.items));
+    } else {
+      std::move(g.items.begin(), g.items.end(), std::back_inserter(section->tasks));
     }
   }
+
+  TodoDocument doc;
+  doc.sections.reserve(by_heading.size() + orphans.size());
+  size_t next_orphan = 0;
+  for (size_t i = 0; i < by_heading.size(); ++i) {
+    while (next_orphan < orphans.size() && orphan_first_line[next_orphan] < result.headings[i].line_number)
+      doc.sections.push_back(std::move(orphans[next_orphan++]));
+    doc.sections.push_back(std::move(by_heading[i]));
+  }
+  while (next_orphan < orphans.size()) doc.sections.push_back(std::move(orphans[next_orphan++]));
   return doc;
 }
 

@@ -47,7 +47,8 @@ struct TaskItem {
   bool operator==(const TaskItem&) const = default;
 };
 
-// A heading and the tasks grouped under it. For a section with tasks,
+// A heading and the tasks grouped under it; tasks that stand under no
+// heading have a section with an empty name and level 0. For a section with tasks,
 // `heading_line` is the first task's line minus 1 (0 at line 0) and `level`
 // the depth of the first task's heading path.
 struct Section {
@@ -69,8 +70,10 @@ struct TodoDocument {
 // context, and the headings. Accepts any text and cannot fail.
 ParseResult parse_task_file(std::string_view text);
 
-// Groups the entries into one section per heading, in file order. The
-// rvalue form moves the texts instead of copying them.
+// Groups the entries into sections: one per heading, in file order, plus one
+// for each group of tasks that no heading claims (tasks in a file without
+// headings among them), at its place in the file. Every entry lands in
+// exactly one section. The rvalue form moves the texts instead of copying them.
 TodoDocument parse_result_to_document(const ParseResult& result);
 TodoDocument parse_result_to_document(ParseResult&& result);
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "base/file_io.h"
 
 namespace velto {
 namespace {
@@ -39,6 +43,45 @@ TEST(ParseTaskFile, StarterTemplateHeadingRecords) {
   EXPECT_EQ(result.entries[0].heading, "Getting Started");
 }
 
+size_t task_count(const TodoDocument& doc) {
+  size_t count = 0;
+  for (const Section& section : doc.sections) count += section.tasks.size();
+  return count;
+}
+
+// Files that every grouping rule already kept whole: their documents were
+// written out by the parser before it learned to keep every task, and must
+// not change by a byte.
+TEST(Document, FilesThatLoseNoTaskKeepTheirExactJson) {
+  const std::filesystem::path data = VELTO_DOCUMENT_TESTDATA;
+  const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+      {data / "../../resources/tasks.txt", "starter-template"},
+      {data / "launch-plan.txt", "launch-plan"},
+      {data / "nested.txt", "nested"},
+      {data / "leading-tasks.txt", "leading-tasks"},
+      {data / "levelless-headings.txt", "levelless-headings"},
+      {data / "levelless-after-hash.txt", "levelless-after-hash"},
+      {data / "list-headings.txt", "list-headings"},
+      {data / "crlf-underlined.txt", "crlf-underlined"},
+      {data / "repeated-heading-back-to-back.txt", "repeated-heading-back-to-back"},
+      {data / "headings-only.txt", "headings-only"},
+      {data / "unicode.txt", "unicode"},
+      {data / "empty.txt", "empty"},
+      {data / "blank-lines.txt", "blank-lines"},
+  };
+  for (const auto& [input, name] : cases) {
+    SCOPED_TRACE(name);
+    auto text = read_whole_file(input);
+    auto expected = read_whole_file(data / (name + ".expected.json"));
+    ASSERT_TRUE(text && expected);
+    ParseResult result = parse_task_file(*text);
+    const size_t entries = result.entries.size();
+    TodoDocument doc = parse_result_to_document(std::move(result));
+    EXPECT_EQ(task_count(doc), entries) << "a fixture here must lose no task";
+    EXPECT_EQ(document_to_json(doc) + "\n", *expected);
+  }
+}
+
 // One line per section: name|level|heading_line|task lines.
 std::string sections_of(std::string_view text) {
   std::string out;
@@ -60,7 +103,10 @@ struct DocumentCase {
 
 TEST(Document, GroupingAndSectionRules) {
   const std::vector<DocumentCase> cases = {
-      {"no heading, no sections", "[ ] a\n* b\nnote\n1. c\n", ""},
+      {"no heading: one leading section with an empty name at level 0", "[ ] a\n* b\nnote\n1. c\n",
+       "|0|0|0,1,2,3\n"},
+      {"no heading, first task below blank lines", "\n\n[ ] Buy milk\n[ ] Call the bank\n", "|0|1|2,3\n"},
+      {"tasks above a heading that has none of its own lead", "[ ] a\n\n# H\n## I\n", "|0|0|0\nH|1|2|\nI|2|3|\n"},
       {"empty file", "", ""},
       {"blank lines only", "\n  \n\t\r\n\u3000\n", ""},
       {"tasks above the first heading join the first group with a path", "\n\n[ ] early\n# H\n[ ] late\n",
@@ -73,11 +119,15 @@ TEST(Document, GroupingAndSectionRules) {
       {"a heading line is the first task's line minus one", "# A\n\n\n[ ] t\n", "A|1|2|3\n"},
       {"shallower heading pops the path", "# A\n### Y\n## X\n[ ] x\n# B\n[ ] b\n",
        "A|1|0|\nY|3|1|\nX|2|2|3\nB|1|4|5\n"},
-      {"duplicate heading with another between: later tasks win, earlier lost",
-       "# A\n[ ] a1\n# B\n[ ] b1\n# A\n[ ] a2\n", "A|1|4|5\nB|1|2|3\nA|1|4|\n"},
-      {"duplicate heading back to back: both groups under the first", "# A\n[ ] a1\n# A\n[ ] a2\n",
-       "A|1|0|1,3\nA|1|2|\n"},
-      {"empty prefixed heading: empty name, its tasks treated as headingless", "h1:\n[ ] t\n", "|1|0|\n"},
+      {"duplicate heading with another between: both groups under the first",
+       "# A\n[ ] a1\n# B\n[ ] b1\n# A\n[ ] a2\n", "A|1|0|1,5\nB|1|2|3\nA|1|4|\n"},
+      {"a path no heading names is kept at its place",
+       "# Plan\n## Notes\nSome plain line\n* bullet a\n## After launch\n[ ] Collect feedback\n# End\n",
+       "Plan|1|0|\nNotes|2|2|3\nSome plain line|1|2|\nAfter launch|2|4|\nAfter launch|2|4|5\nEnd|1|6|\n"},
+      {"a path no heading names, repeated, adds to its section",
+       "# A\n## N\nl1\n* x\n## B\n[ ] b1\n## C\n[ ] c\nl2\n* y\n## B\n[ ] b2\n",
+       "A|1|0|\nN|2|2|3\nl1|1|2|\nB|2|4|\nB|2|4|5,11\nC|2|6|\nC|2|6|7,9\nl2|1|8|\nB|2|10|\n"},
+      {"empty prefixed heading: its tasks go to its section", "h1:\n[ ] t\n", "|1|0|1\n"},
       {"numbered, note and dash note count; rules and blanks do not", "# H\n1. step\nnote\n- dash\n====\n\n",
        "H|1|0|1,2,3\n"},
       {"headings without level are top level", "h2: Work\n[ ] w\nH3: Home\n- [x] h\n", "Work|1|0|1\nHome|1|2|3\n"},
@@ -86,7 +136,7 @@ TEST(Document, GroupingAndSectionRules) {
       {"after a # heading, a levelless one keeps the # path for tasks", "# A\n[ ] a\nSub\n----\n[ ] b\n",
        "A|1|0|1,4\nSub|1|2|\n"},
       {"levelless heading below a nested one", "# A\n## B\nh2: C\n[ ] t\n", "A|1|0|\nB|2|2|3\nC|1|2|\n"},
-      {"byte-order mark hides a first-line heading", "\uFEFF# Title\n[ ] t\n", ""},
+      {"byte-order mark hides a first-line heading", "\uFEFF# Title\n[ ] t\n", "|0|0|0,1\n"},
   };
   for (const DocumentCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,12 +177,47 @@ TEST(ParseResultToDocument, CopyAndMoveFormsAgree) {
   EXPECT_EQ(parse_result_to_document(std::move(result)), copied);
 }
 
-TEST(ParseResultToDocument, EntriesWithoutHeadingsShowNoSections) {
+TEST(ParseResultToDocument, EntriesWithoutHeadingRecordsKeepTheirSections) {
   // The ".json" task-file form hands entries over with no heading records.
   ParseResult result;
-  result.entries = {{"a", "H", false, 0, {"H"}, "action"}};
+  result.entries = {{"a", "H", false, 0, {"H"}, "action"},
+                    {"b", "K", false, 3, {"H", "K"}, "bullet"},
+                    {"c", "H", true, 4, {"H"}, "action"}};
   TodoDocument doc = parse_result_to_document(result);
-  EXPECT_EQ(doc, TodoDocument{});
+  ASSERT_EQ(doc.sections.size(), 2u);
+  EXPECT_EQ(doc.sections[0].name, "H");
+  EXPECT_EQ(doc.sections[0].tasks.size(), 2u);
+  EXPECT_EQ(doc.sections[0].tasks[1].line_number, 4u);
+  EXPECT_EQ(doc.sections[1].name, "K");
+  EXPECT_EQ(doc.sections[1].level, 2u);
+  EXPECT_EQ(doc.sections[1].heading_line, 2u);
+}
+
+TEST(ParseResultToDocument, EveryTaskLineIsInExactlyOneSection) {
+  // Files that mix the grouping rules' corner cases; each task line must be
+  // in the document once, and each section's tasks in file order.
+  const std::vector<std::string> texts = {
+      "[ ] a\n# H\n",
+      "# A\n[ ] 1\n# B\n[ ] 2\n# A\n[ ] 3\n# B\n[ ] 4\n",
+      "h1:\n[ ] t\nh1: X\n[ ] u\n:\n[ ] v\n",
+      "# P\n## N\nplain\n* b\n## Q\n[ ] q\nh2: R\n[ ] r\n",
+      "Top\n---\n* a\n# H\n[ ] b\nSub\n====\n[ ] c\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    ParseResult result = parse_task_file(text);
+    std::vector<uint64_t> expected;
+    for (const TaskEntry& entry : result.entries) expected.push_back(entry.line_number);
+    std::vector<uint64_t> seen;
+    for (const Section& section : parse_result_to_document(std::move(result)).sections) {
+      for (size_t i = 0; i < section.tasks.size(); ++i) {
+        if (i > 0) EXPECT_LT(section.tasks[i - 1].line_number, section.tasks[i].line_number);
+        seen.push_back(section.tasks[i].line_number);
+      }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 }  // namespace

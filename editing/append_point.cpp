@@ -41,4 +41,11 @@ size_t append_point(std::string_view text, std::string_view section) {
   return last_item ? *last_item : heading.value_or(0);
 }
 
+size_t append_point(const Section& unnamed) {
+  for (auto task = unnamed.tasks.rbegin(); task != unnamed.tasks.rend(); ++task) {
+    if (task->display_mode != "numbered") return task->line_number;
+  }
+  return unnamed.heading_line;
+}
+
 }  // namespace velto

@@ -30,6 +30,24 @@ struct Messages {
 constexpr Messages kToggleMessages{"Read error: ", "Write error: "};
 constexpr Messages kMessages{"read: ", "write: "};
 
+// Once the new content is on disk, nothing may report the edit as failed:
+// a failure to read it back (a bad_alloc on a huge file included) says the
+// change was saved.
+Result<TodoDocument> read_back_after_write(const fs::path& path) noexcept {
+  constexpr std::string_view kSaved = " (the change was saved)";
+  try {
+    auto after = read_utf8_file(path);
+    if (!after) return fail("read: " + after.error() + std::string(kSaved));
+    return document_from_text(*after);
+  } catch (const std::exception& e) {
+    try {
+      return fail("read: " + std::string(e.what()) + std::string(kSaved));
+    } catch (...) {
+      return fail("");  // not even the text fits; an empty error still says "not this reply"
+    }
+  }
+}
+
 // The steps every editing command shares around its own change: choose the
 // file, read and split it, change the lines, replace the file, read it back
 // and parse it. `change` gets the lines and the text they point into.
@@ -37,20 +55,26 @@ template <class Change>
 Result<TodoDocument> run_line_edit(const fs::path& data_dir, const std::string& file_path, Messages messages,
                                    Change&& change) {
   const fs::path path = task_file_path(data_dir, file_path);
-  auto text = read_task_text(path, messages.read);
-  if (!text) return fail(text.error());
-  LineList lines = make_line_list(*text);
+  std::string new_text;
+  {
+    auto text = read_task_text(path, messages.read);
+    if (!text) return fail(text.error());
+    LineList lines = make_line_list(*text);
 
-  Result<Outcome> outcome = change(lines, std::string_view(*text));
-  if (!outcome) return fail(outcome.error());
-  if (*outcome == Outcome::unchanged) return document_from_text(*text);
-  if (*outcome == Outcome::write) {
-    if (Status written = write_file_atomically(path, join_lines(lines)); !written)
-      return fail(std::string(messages.write) + written.error());
-  }
-  auto after = read_utf8_file(path);
-  if (!after) return fail("read: " + after.error());
-  return document_from_text(*after);
+    Result<Outcome> outcome = change(lines, std::string_view(*text));
+    if (!outcome) return fail(outcome.error());
+    if (*outcome == Outcome::unchanged) return document_from_text(*text);
+    if (*outcome == Outcome::reread) {
+      auto after = read_utf8_file(path);
+      if (!after) return fail("read: " + after.error());
+      return document_from_text(*after);
+    }
+    new_text = join_lines(lines);
+  }  // the text read and its lines go before the write: one copy of a large file at a time
+  if (Status written = write_file_atomically(path, new_text); !written)
+    return fail(std::string(messages.write) + written.error());
+  std::string().swap(new_text);
+  return read_back_after_write(path);
 }
 
 std::string out_of_bounds(std::string_view word, uint64_t n, size_t c) {
@@ -59,10 +83,19 @@ std::string out_of_bounds(std::string_view word, uint64_t n, size_t c) {
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
+// Whether line `line` still says what the caller saw there. Context never
+// changes a line's text, only its kind, so the line alone is classified.
+bool still_as_seen(const LineList& lines, uint64_t line, const ExpectedText& expected) {
+  if (!expected) return true;
+  return line < lines.size() && classify_line_view(lines.lines[line].text).text == *expected;
+}
+
 }  // namespace
 
-Result<TodoDocument> cmd_toggle_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number) {
+Result<TodoDocument> cmd_toggle_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number,
+                                     const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kToggleMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, line_number, expected_text)) return fail(std::string(kFileChangedOnDisk));
     if (line_number >= lines.size()) return fail(out_of_bounds("Line", line_number, lines.size()));
     auto toggled = toggled_line(lines.lines[line_number].text);
     if (!toggled) return Outcome::reread;
@@ -71,8 +104,10 @@ Result<TodoDocument> cmd_toggle_task(const fs::path& data_dir, const std::string
   });
 }
 
-Result<TodoDocument> cmd_delete_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number) {
+Result<TodoDocument> cmd_delete_task(const fs::path& data_dir, const std::string& file_path, uint64_t line_number,
+                                     const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, line_number, expected_text)) return fail(std::string(kFileChangedOnDisk));
     if (line_number >= lines.size()) return fail(out_of_bounds("line", line_number, lines.size()));
     erase_line(lines, line_number);
     return Outcome::write;
@@ -80,8 +115,10 @@ Result<TodoDocument> cmd_delete_task(const fs::path& data_dir, const std::string
 }
 
 Result<TodoDocument> cmd_edit_task_line(const fs::path& data_dir, const std::string& file_path, uint64_t line_number,
-                                        const std::string& new_text, const std::string& mode) {
+                                        const std::string& new_text, const std::string& mode,
+                                        const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, line_number, expected_text)) return fail(std::string(kFileChangedOnDisk));
     if (line_number >= lines.size()) return fail(out_of_bounds("line", line_number, lines.size()));
     std::string line = mode == "full" ? std::string() : preserved_marker(lines.lines[line_number].text);
     line += new_text;
@@ -91,8 +128,10 @@ Result<TodoDocument> cmd_edit_task_line(const fs::path& data_dir, const std::str
 }
 
 Result<TodoDocument> cmd_insert_task_after(const fs::path& data_dir, const std::string& file_path,
-                                           uint64_t target_line, const std::string& text) {
+                                           uint64_t target_line, const std::string& text,
+                                           const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, target_line, expected_text)) return fail(std::string(kFileChangedOnDisk));
     // Compared before adding one, so the largest line number clamps instead of wrapping.
     uint64_t position = target_line < lines.size() ? target_line + 1 : lines.size();
     insert_line(lines, position, is_blank(text) ? std::string("- [ ] ") : text);
@@ -101,8 +140,10 @@ Result<TodoDocument> cmd_insert_task_after(const fs::path& data_dir, const std::
 }
 
 Result<TodoDocument> cmd_move_task(const fs::path& data_dir, const std::string& file_path, uint64_t from_line,
-                                   uint64_t to_line) {
+                                   uint64_t to_line,
+                                   const ExpectedText& expected_text) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view) -> Result<Outcome> {
+    if (!still_as_seen(lines, from_line, expected_text)) return fail(std::string(kFileChangedOnDisk));
     const size_t count = lines.size();
     if (from_line >= count)
       return fail("line out of bounds: from=" + std::to_string(from_line) + " len=" + std::to_string(count));
@@ -118,10 +159,14 @@ Result<TodoDocument> cmd_append_task(const fs::path& data_dir, const std::string
                                      uint64_t current_section) {
   return run_line_edit(data_dir, file_path, kMessages, [&](LineList& lines, std::string_view read) -> Result<Outcome> {
     const TodoDocument doc = document_from_text(read);
-    std::string_view section;
-    if (current_section < doc.sections.size()) section = doc.sections[current_section].name;
+    const Section* section = current_section < doc.sections.size() ? &doc.sections[current_section] : nullptr;
     const size_t count = lines.size();
-    const size_t after = text.starts_with('#') ? count : append_point(read, section);
+    size_t after = count;
+    if (!text.starts_with('#')) {
+      after = section && section->name.empty() && !section->tasks.empty()
+                  ? append_point(*section)
+                  : append_point(read, section ? std::string_view(section->name) : std::string_view());
+    }
     if (after + 1 < count) {
       insert_line(lines, after + 1, text);
     } else {

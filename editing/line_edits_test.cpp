@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/large_allocation_failures.h"
 #include "editing/reading.h"
 #include "editing/test_files.h"
 
@@ -33,6 +34,23 @@ Command move(uint64_t from, uint64_t to) {
 }
 Command append(std::string text, uint64_t section) {
   return [=](const fs::path& d, const std::string& f) { return cmd_append_task(d, f, text, section); };
+}
+
+// The same commands naming the text the caller saw on their line.
+Command toggle_seen(uint64_t n, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_toggle_task(d, f, n, seen); };
+}
+Command del_seen(uint64_t n, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_delete_task(d, f, n, seen); };
+}
+Command edit_seen(uint64_t n, std::string text, std::string mode, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_edit_task_line(d, f, n, text, mode, seen); };
+}
+Command insert_seen(uint64_t n, std::string text, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_insert_task_after(d, f, n, text, seen); };
+}
+Command move_seen(uint64_t from, uint64_t to, std::string seen) {
+  return [=](const fs::path& d, const std::string& f) { return cmd_move_task(d, f, from, to, seen); };
 }
 
 // A command, the file before it, and the exact bytes after it.
@@ -191,7 +209,13 @@ TEST_F(LineEditsTest, Append) {
       {"a heading goes to the end after an empty line", starter, append("## Later", 1), starter + "\n## Later\n"},
       {"no empty line when the last line is empty", "# A\n[ ] a\n\n", append("# B", 0), "# A\n[ ] a\n\n# B\n"},
       {"section past the last: after line 0", "x\ny\nz\n", append("[ ] N", 7), "x\n[ ] N\ny\nz\n"},
-      {"no heading in the file", "x\ny\n", append("[ ] N", 0), "x\n[ ] N\ny\n"},
+      {"no heading in the file: below its last task", "x\ny\n", append("[ ] N", 0), "x\ny\n\n[ ] N\n"},
+      {"tasks above every heading: below the last of them", "[ ] a\n* b\n1. c\n\n# H\n", append("[ ] N", 0),
+       "[ ] a\n* b\n[ ] N\n1. c\n\n# H\n"},
+      {"the heading after them keeps its own index", "[ ] a\n\n# H\n", append("[ ] N", 1),
+       "[ ] a\n\n# H\n\n[ ] N\n"},
+      {"a path no heading names: below its task", "# P\n## N\nl\n* x\n## Later\n[ ] y\n# Z\n",
+       append("[ ] N", 4), "# P\n## N\nl\n* x\n## Later\n[ ] y\n[ ] N\n# Z\n"},
       {"one-line file: at the end", "x\n", append("[ ] N", 0), "x\n\n[ ] N\n"},
       {"empty file", "", append("[ ] N", 0), "[ ] N"},
       {"last section's last line: to the end", "# A\n[ ] a", append("[ ] N", 0), "# A\n[ ] a\n\n[ ] N"},
@@ -253,6 +277,53 @@ TEST_F(LineEditsTest, UnreadableFileIsRefusedAndLeftAlone) {
   EXPECT_EQ(slurp(file()), kAbcd);
 }
 
+// A pipe is never read (it would block the command for good), and a file the
+// user may not write is refused as a write in place would be, root or not.
+TEST_F(LineEditsTest, APipeOrAReadOnlyFileIsRefusedAndLeftAlone) {
+  const std::string content = "[ ] A\nB\nC\nD\n";  // every command changes it
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.txt").c_str(), 0644), 0);
+  for (const auto& [command, read_prefix] : every_command()) {
+    EXPECT_EQ(error_of(command(dir_, (dir_ / "pipe.txt").string())), read_prefix + "not a regular file");
+    const std::string write_prefix = read_prefix == "Read error: " ? "Write error: " : "write: ";
+    put("t.txt", content);
+    ::chmod(file().c_str(), 0444);
+    EXPECT_EQ(error_of(command(dir_, file().string())), write_prefix + "Permission denied");
+    EXPECT_EQ(slurp(file()), content);
+    fs::remove(file());
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.txt"));
+}
+
+// Memory running out after the write (here: the third copy of a large file,
+// its read-back) must not pass for a failed edit: the reply says it was saved.
+TEST_F(LineEditsTest, RunningOutOfMemoryAfterTheWriteSaysTheChangeWasSaved) {
+  const std::string big_line(1 << 20, 'b');
+  struct Case {
+    const char* name;
+    Command command;
+    std::string error;
+    std::string after;
+  } cases[] = {
+      {"toggle", toggle(0), "read: std::bad_alloc (the change was saved)", "[x] a\n" + big_line + "\n"},
+      {"delete", del(0), "read: std::bad_alloc (the change was saved)", big_line + "\n"},
+  };
+  for (const Case& c : cases) {
+    put("t.txt", "[ ] a\n" + big_line + "\n");
+    g_large_size = big_line.size();
+    g_large_allocations_left = 2;  // the file read, the new text; the read-back fails
+    std::string outcome;
+    try {
+      outcome = error_of(c.command(dir_, file().string()));
+    } catch (const std::exception& e) {
+      outcome = std::string("threw ") + e.what();
+    }
+    g_large_allocations_left = -1;
+    g_large_size = 0;
+    EXPECT_EQ(outcome, c.error) << c.name;
+    EXPECT_TRUE(slurp(file()) == c.after) << c.name;
+  }
+}
+
 TEST_F(LineEditsTest, EmptyPathSelectsTheDefaultTaskFile) {
   put("tasks.txt", "[ ] a\n");
   auto doc = cmd_toggle_task(dir_, "", 0);
@@ -275,7 +346,7 @@ TEST_F(LineEditsTest, WritesReplaceAtomicallyKeepingModeAndLinks) {
     ::stat(real.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
   }
-  EXPECT_EQ(slurp(real), "[x] a\nZ\nC\n");
+  EXPECT_EQ(slurp(real), "[x] a\nC\n\nZ\n");
   EXPECT_EQ(entries(), 2u);  // no temporary file left behind
 }
 
@@ -326,6 +397,36 @@ TEST_F(LineEditsTest, UntouchedLinesRoundTripByteForByte) {
       {"move to itself is no write", odd, move(target, target), odd},
       {"move up", ticked, move(target, 0), [&] { return "[x] target\n" + without_target; }()},
       {"insert at the end", odd, insert(100, "N"), odd + "\nN"},
+  });
+}
+
+// The page names the text it saw on the line. An outside writer put a line
+// above ("[ ] new" on line 1), so every line the page names now holds another
+// text: each command refuses and the file keeps its bytes.
+TEST_F(LineEditsTest, ALineThatNoLongerSaysWhatWasSeenIsLeftAlone) {
+  const std::string changed = "# H\n[ ] new\n[ ] milk\n* bread\n";
+  const std::string refused(kFileChangedOnDisk);
+  for (const auto& [name, command] : std::vector<std::pair<const char*, Command>>{
+           {"toggle", toggle_seen(1, "milk")},
+           {"delete", del_seen(2, "bread")},
+           {"edit", edit_seen(1, "oat milk", "", "milk")},
+           {"insert", insert_seen(1, "[ ] eggs", "milk")},
+           {"move", move_seen(2, 1, "bread")},
+           {"a line past the end", toggle_seen(4, "bread")},
+           {"the marker is not part of the text", toggle_seen(2, "[ ] milk")},
+       }) {
+    expect_refused(name, command, changed, refused);
+  }
+}
+
+TEST_F(LineEditsTest, ALineThatSaysWhatWasSeenIsEdited) {
+  const std::string file = "# H\r\n[ ] milk\r\n* bread\r\n1. step\r\n";
+  run_table({
+      {"toggle", file, toggle_seen(1, "milk"), "# H\r\n[x] milk\r\n* bread\r\n1. step\r\n"},
+      {"delete", file, del_seen(2, "bread"), "# H\r\n[ ] milk\r\n1. step\r\n"},
+      {"edit", file, edit_seen(1, "oat milk", "", "milk"), "# H\r\n[ ] oat milk\r\n* bread\r\n1. step\r\n"},
+      {"insert", file, insert_seen(0, "[ ] eggs", "H"), "# H\r\n[ ] eggs\r\n[ ] milk\r\n* bread\r\n1. step\r\n"},
+      {"move", file, move_seen(3, 1, "1. step"), "# H\r\n1. step\r\n[ ] milk\r\n* bread\r\n"},
   });
 }
 

@@ -54,13 +54,19 @@ TEST_F(ReadingTest, ParseTasksReadsAnyNonJsonExtensionAsATaskFile) {
   }
 }
 
-TEST_F(ReadingTest, ParseTasksReadsJsonEntriesWithoutSections) {
+TEST_F(ReadingTest, ParseTasksReadsJsonEntriesIntoSectionsOfTheirPaths) {
   fs::path p = put("list.json",
                    R"([{"text":"a","heading":null,"is_complete":true,"line_number":4,"heading_path":["H"],"display_mode":"action"},)"
                    R"({"text":"b","is_complete":false,"line_number":5,"heading_path":[],"display_mode":"plain","extra":1}])");
   auto doc = cmd_parse_tasks(p.string());
   ASSERT_TRUE(doc.ok()) << doc.error();
-  EXPECT_EQ(document_to_json(*doc), R"({"title":"","description":"","sections":[]})");
+  // No heading records come with entries: each path gets a section of its own.
+  EXPECT_EQ(document_to_json(*doc),
+            R"({"title":"","description":"","sections":[)"
+            R"({"name":"H","tasks":[{"text":"a","completed":true,"line_number":4,"heading_path":["H"],)"
+            R"("display_mode":"action"}],"heading_line":3,"level":1},)"
+            R"({"name":"","tasks":[{"text":"b","completed":false,"line_number":5,"heading_path":[],)"
+            R"("display_mode":"plain"}],"heading_line":4,"level":0}]})");
   // A name with two dots still has the extension after the last one.
   fs::path dotted = put("..json", "[]");
   EXPECT_TRUE(cmd_parse_tasks(dotted.string()).ok());
@@ -119,6 +125,22 @@ TEST_F(ReadingTest, CreateFileThatCannotBeWrittenKeepsTheOldContent) {
   EXPECT_EQ(error, "write '" + p.string() + "': File too large");
   EXPECT_EQ(slurp(p), "precious\n");
   EXPECT_EQ(entries(), 1u);
+}
+
+// The template never replaces a file the user may not write (root included),
+// and a pipe is neither read (it would block) nor replaced.
+TEST_F(ReadingTest, CreateFileRefusesAReadOnlyFileOrAPipe) {
+  fs::path p = put("t.txt", "precious\n");
+  ::chmod(p.c_str(), 0444);
+  EXPECT_EQ(cmd_create_file(p.string()).error(), "write '" + p.string() + "': Permission denied");
+  EXPECT_EQ(slurp(p), "precious\n");
+  const fs::path pipe = dir_ / "pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_EQ(cmd_create_file(pipe.string()).error(), "write '" + pipe.string() + "': not a regular file");
+  EXPECT_EQ(cmd_parse_tasks(pipe.string()).error(), "read '" + pipe.string() + "': not a regular file");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  ASSERT_EQ(::mkfifo((dir_ / "tasks.txt").c_str(), 0644), 0);
+  EXPECT_EQ(cmd_read_document(dir_).error(), "read: not a regular file");
 }
 
 TEST_F(ReadingTest, CreateFileThroughASymlinkReplacesTheTarget) {

@@ -53,6 +53,11 @@ const char* punctuation_keysym(char c) {
   }
 }
 
+struct ParsedAccelerator {
+  unsigned modifiers;
+  std::string keysym;
+};
+
 struct NamedKey {
   const char* name;  // lower case
   const char* keysym;
@@ -101,9 +106,8 @@ std::optional<std::string> key_named(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> to_gtk_accelerator(std::string_view text) {
+// The modifiers and the X keysym name of the one key, or nothing.
+std::optional<ParsedAccelerator> parse_accelerator(std::string_view text) {
   text = trim(text);
   if (text.empty()) return std::nullopt;
 
@@ -141,12 +145,34 @@ std::optional<std::string> to_gtk_accelerator(std::string_view text) {
   const auto key = key_named(key_text);
   if (!key) return std::nullopt;
 
+  return ParsedAccelerator{modifiers, *key};
+}
+
+}  // namespace
+
+std::optional<std::string> to_gtk_accelerator(std::string_view text) {
+  const auto parsed = parse_accelerator(text);
+  if (!parsed) return std::nullopt;
   std::string out;
-  if (modifiers & kControl) out += "<Control>";
-  if (modifiers & kSuper) out += "<Super>";
-  if (modifiers & kAlt) out += "<Alt>";
-  if (modifiers & kShift) out += "<Shift>";
-  return out + *key;
+  if (parsed->modifiers & kControl) out += "<Control>";
+  if (parsed->modifiers & kSuper) out += "<Super>";
+  if (parsed->modifiers & kAlt) out += "<Alt>";
+  if (parsed->modifiers & kShift) out += "<Shift>";
+  return out + parsed->keysym;
+}
+
+std::optional<std::string> to_portal_trigger(std::string_view text) {
+  const auto parsed = parse_accelerator(text);
+  if (!parsed) return std::nullopt;
+  std::string out;
+  if (parsed->modifiers & kControl) out += "CTRL+";
+  if (parsed->modifiers & kAlt) out += "ALT+";
+  if (parsed->modifiers & kShift) out += "SHIFT+";
+  if (parsed->modifiers & kSuper) out += "LOGO+";
+  // A letter key is named by its unshifted keysym ("n"); Shift is a modifier of its own.
+  std::string key = parsed->keysym;
+  if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+  return out + key;
 }
 
 }  // namespace velto

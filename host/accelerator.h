@@ -1,5 +1,6 @@
 // Shortcut text as the user records it ("Cmd+Alt+Shift+N", "Ctrl+ArrowUp")
-// turned into the accelerator syntax of the GTK key grabber ("<Super><Alt><Shift>N").
+// turned into the accelerator syntax of the GTK key grabber ("<Super><Alt><Shift>N")
+// and into the trigger syntax of the desktop portal ("ALT+SHIFT+LOGO+n").
 #pragma once
 
 #include <optional>
@@ -15,5 +16,11 @@ namespace velto {
 // or a key name of the page's recorder ("ArrowUp", "Enter", "PageDown", ...).
 // Returns nothing when the text does not name exactly one known key.
 std::optional<std::string> to_gtk_accelerator(std::string_view text);
+
+// The same text as a trigger of the XDG shortcuts syntax that the
+// GlobalShortcuts portal takes as `preferred_trigger`: CTRL, ALT, SHIFT and
+// LOGO joined by "+", then the key's keysym name, a letter in lower case.
+// Nothing for the texts that to_gtk_accelerator refuses.
+std::optional<std::string> to_portal_trigger(std::string_view text);
 
 }  // namespace velto

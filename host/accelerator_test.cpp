@@ -1,5 +1,7 @@
 #include "host/accelerator.h"
 
+#include <span>
+
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -7,8 +9,20 @@ namespace {
 
 struct Case {
   const char* text;
-  const char* gtk;  // nullptr: does not parse
+  const char* want;  // nullptr: does not parse
 };
+
+void expect_translations(std::span<const Case> cases, std::optional<std::string> (*translate)(std::string_view)) {
+  for (const auto& c : cases) {
+    const auto got = translate(c.text);
+    if (c.want == nullptr) {
+      EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
+    } else {
+      ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
+      EXPECT_EQ(*got, c.want) << '"' << c.text << '"';
+    }
+  }
+}
 
 TEST(ToGtkAccelerator, Translates) {
   const Case cases[] = {
@@ -63,15 +77,27 @@ TEST(ToGtkAccelerator, Translates) {
       {"Ctrl+Dead", nullptr},
       {"Ctrl+Unidentified", nullptr},
   };
-  for (const auto& c : cases) {
-    const auto got = to_gtk_accelerator(c.text);
-    if (c.gtk == nullptr) {
-      EXPECT_FALSE(got.has_value()) << '"' << c.text << "\" gave " << got.value_or("");
-    } else {
-      ASSERT_TRUE(got.has_value()) << '"' << c.text << '"';
-      EXPECT_EQ(*got, c.gtk) << '"' << c.text << '"';
-    }
-  }
+  expect_translations(cases, to_gtk_accelerator);
+}
+
+TEST(ToPortalTrigger, WritesTheShortcutsSyntax) {
+  const Case cases[] = {
+      {"Cmd+Alt+Shift+N", "ALT+SHIFT+LOGO+n"},
+      {"Ctrl+Alt+Shift+N", "CTRL+ALT+SHIFT+n"},
+      {"shift+alt+super+n", "ALT+SHIFT+LOGO+n"},
+      {"Meta+Space", "LOGO+space"},
+      {"Alt+F5", "ALT+F5"},
+      {"Ctrl+ArrowUp", "CTRL+Up"},
+      {"Ctrl+Alt+7", "CTRL+ALT+7"},
+      {"Shift+!", "SHIFT+exclam"},
+      {"Ctrl++", "CTRL+plus"},
+      {"Ctrl+PageDown", "CTRL+Page_Down"},
+      {"F12", "F12"},
+      {"Ctrl+Alt", nullptr},
+      {"Hyper+N", nullptr},
+      {"", nullptr},
+  };
+  expect_translations(cases, to_portal_trigger);
 }
 
 }  // namespace

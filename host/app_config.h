@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "host/version.h"
+
 namespace velto::app_config {
 
 inline constexpr std::string_view kProductName = "Velto";
-inline constexpr std::string_view kVersion = "1.0.6";
+inline constexpr std::string_view kVersion = VELTO_VERSION;
 // Names the per-user data directory ($XDG_DATA_HOME/com.orbwright.velto).
 inline constexpr std::string_view kIdentifier = "com.orbwright.velto";
 
@@ -40,5 +42,18 @@ struct WindowConfig {
 };
 
 inline constexpr WindowConfig kMainWindow{};
+
+// The update checker: one static manifest for every platform and version, and
+// the minisign key that signs release packages (the Base64 of the public-key
+// file). Nothing here relaxes transport or signature checks.
+struct UpdaterConfig {
+  std::string_view endpoint = "https://releases.orbwright.com/velto/updater.json";
+  std::string_view pubkey =
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNzgxRDhCMEEyMkExQ0RBRgpSV1N2emFFaUNvc2RlQWR3dHVkZURxcEtuMklSWW9IRFFRZytFQ3dSemxvWE44d3R5bm81Nk1teAo=";
+  bool active = true;  // carried for the record; changes nothing
+  bool dialog = true;  // carried for the record; changes nothing
+};
+
+inline constexpr UpdaterConfig kUpdater{};
 
 }  // namespace velto::app_config

@@ -23,6 +23,10 @@ Result<ArgValue> decode_one(std::string_view command, const ArgSpec& arg, const 
       if (value.is_number_unsigned()) return ArgValue{value.get<uint64_t>()};
       if (value.is_number_integer() && value.get<int64_t>() >= 0) return ArgValue{static_cast<uint64_t>(value.get<int64_t>())};
       return invalid_arg(arg.key, command, "expected a non-negative integer");
+    case ArgType::optional_text:
+      if (value.is_null()) return ArgValue{std::optional<std::string>()};
+      if (value.is_string()) return ArgValue{std::optional<std::string>(value.get<std::string>())};
+      return invalid_arg(arg.key, command, "expected a string");
   }
   return invalid_arg(arg.key, command, "unknown argument type");
 }
@@ -40,7 +44,13 @@ Result<std::vector<ArgValue>> decode_args(std::string_view command, std::span<co
   values.reserve(specs.size());
   for (const ArgSpec& arg : specs) {
     const auto it = args.is_object() ? args.find(arg.key) : args.end();
-    if (!args.is_object() || it == args.end()) return invalid_arg(arg.key, command, "missing required key");
+    if (!args.is_object() || it == args.end()) {
+      if (arg.type == ArgType::optional_text) {
+        values.emplace_back(std::optional<std::string>());
+        continue;
+      }
+      return invalid_arg(arg.key, command, "missing required key");
+    }
     Result<ArgValue> value = decode_one(command, arg, *it);
     if (!value) return Error{value.error()};
     values.push_back(std::move(*value));

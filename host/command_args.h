@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@
 namespace velto {
 
 enum class ArgType {
-  text,   // a JSON string
-  index,  // a JSON integer from 0 to 2^64-1
+  text,           // a JSON string
+  index,          // a JSON integer from 0 to 2^64-1
+  optional_text,  // a JSON string, or missing or null for none
 };
 
 struct ArgSpec {
@@ -25,13 +27,14 @@ struct ArgSpec {
   ArgType type;
 };
 
-using ArgValue = std::variant<std::string, uint64_t>;
+using ArgValue = std::variant<std::string, uint64_t, std::optional<std::string>>;
 
 // The argument error of the bridge, for commands and shell services alike.
 Error invalid_arg(std::string_view key, std::string_view command, std::string_view reason);
 
 // Decodes `args` (a JSON object, or null for none) against `specs`, in order.
-// Every listed key is required; keys not listed are ignored. The first key
+// Every listed key is required but an `optional_text` one; keys not listed
+// are ignored. The first key
 // that is missing, null or of the wrong type fails the whole call with an
 // error naming the key and the command.
 Result<std::vector<ArgValue>> decode_args(std::string_view command, std::span<const ArgSpec> specs,

@@ -83,6 +83,26 @@ TEST(DecodeArgs, AcceptsTheWholeUnsignedRange) {
   EXPECT_EQ(std::get<uint64_t>((*decoded)[1]), UINT64_MAX);
 }
 
+TEST(DecodeArgs, AnOptionalTextMayBeMissingOrNull) {
+  const ArgSpec specs[] = {{"filePath", ArgType::text}, {"expectedText", ArgType::optional_text}};
+  using Seen = std::optional<std::string>;
+  const std::vector<std::pair<std::string, Seen>> cases = {
+      {R"({"filePath":""})", std::nullopt},
+      {R"({"filePath":"","expectedText":null})", std::nullopt},
+      {R"({"filePath":"","expectedText":""})", Seen("")},
+      {R"({"filePath":"","expectedText":"milk"})", Seen("milk")},
+  };
+  for (const auto& [args, seen] : cases) {
+    Result<std::vector<ArgValue>> decoded = decode_args("cmd_toggle_task", specs, json::parse(args));
+    ASSERT_TRUE(decoded.ok()) << args << ": " << decoded.error();
+    EXPECT_EQ(std::get<Seen>((*decoded)[1]), seen) << args;
+  }
+  Result<std::vector<ArgValue>> wrong =
+      decode_args("cmd_toggle_task", specs, json::parse(R"({"filePath":"","expectedText":3})"));
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error(), "invalid args 'expectedText' for command 'cmd_toggle_task': expected a string");
+}
+
 TEST(DecodeArgs, CommandsWithoutArgumentsTakeAnyObjectOrNothing) {
   EXPECT_TRUE(decode_args("cmd_get_state", {}, json::object()).ok());
   EXPECT_TRUE(decode_args("cmd_get_state", {}, json()).ok());

@@ -29,12 +29,20 @@ struct CommandRow {
 
 const std::string& text(const Args& args, size_t i) { return std::get<std::string>(args[i]); }
 uint64_t index(const Args& args, size_t i) { return std::get<uint64_t>(args[i]); }
+const ExpectedText& expected(const Args& args, size_t i) { return std::get<ExpectedText>(args[i]); }
 
 // ---- replies: each command's result as its compact JSON text ----------------
 
+// The command has run (an edit is on disk) by the time its document is turned
+// into text, so a failure here must not pass for a failed command.
 Result<std::string> reply(Result<TodoDocument> doc) {
   if (!doc) return fail(doc.error());
-  return document_to_json(*doc);
+  try {
+    return document_to_json(*doc);
+  } catch (const std::exception& e) {
+    doc = fail("");  // free the document first: the error text needs a little memory
+    return fail(std::string("reply: ") + e.what() + " (the file is as the command left it)");
+  }
 }
 
 Result<std::string> reply(Result<AppStateData> data) {
@@ -90,6 +98,8 @@ Result<std::string> append_task(CommandContext& ctx, const Args& a) {
 
 constexpr ArgType kText = ArgType::text;
 constexpr ArgType kIndex = ArgType::index;
+// The line's text as the page last saw it; see editing/line_edits.h.
+constexpr ArgType kExpected = ArgType::optional_text;
 
 const std::vector<CommandRow>& command_table() {
   static const std::vector<CommandRow> table = {
@@ -113,26 +123,29 @@ const std::vector<CommandRow>& command_table() {
        [](CommandContext&, const Args& a) { return reply(cmd_create_file(text(a, 0))); }},
 
       // Line edits.
-      {"cmd_toggle_task", {{"filePath", kText}, {"lineNumber", kIndex}},
+      {"cmd_toggle_task", {{"filePath", kText}, {"lineNumber", kIndex}, {"expectedText", kExpected}},
        [](CommandContext& c, const Args& a) {
-         return reply(cmd_toggle_task(c.state.data_dir, text(a, 0), index(a, 1)));
+         return reply(cmd_toggle_task(c.state.data_dir, text(a, 0), index(a, 1), expected(a, 2)));
        }},
       {"cmd_append_task", {{"filePath", kText}, {"text", kText}}, append_task},
-      {"cmd_insert_task_after", {{"filePath", kText}, {"targetLine", kIndex}, {"text", kText}},
+      {"cmd_insert_task_after",
+       {{"filePath", kText}, {"targetLine", kIndex}, {"text", kText}, {"expectedText", kExpected}},
        [](CommandContext& c, const Args& a) {
-         return reply(cmd_insert_task_after(c.state.data_dir, text(a, 0), index(a, 1), text(a, 2)));
+         return reply(cmd_insert_task_after(c.state.data_dir, text(a, 0), index(a, 1), text(a, 2), expected(a, 3)));
        }},
-      {"cmd_edit_task_line", {{"filePath", kText}, {"lineNumber", kIndex}, {"newText", kText}, {"mode", kText}},
+      {"cmd_edit_task_line",
+       {{"filePath", kText}, {"lineNumber", kIndex}, {"newText", kText}, {"mode", kText}, {"expectedText", kExpected}},
        [](CommandContext& c, const Args& a) {
-         return reply(cmd_edit_task_line(c.state.data_dir, text(a, 0), index(a, 1), text(a, 2), text(a, 3)));
+         return reply(cmd_edit_task_line(c.state.data_dir, text(a, 0), index(a, 1), text(a, 2), text(a, 3),
+                                         expected(a, 4)));
        }},
-      {"cmd_delete_task", {{"filePath", kText}, {"lineNumber", kIndex}},
+      {"cmd_delete_task", {{"filePath", kText}, {"lineNumber", kIndex}, {"expectedText", kExpected}},
        [](CommandContext& c, const Args& a) {
-         return reply(cmd_delete_task(c.state.data_dir, text(a, 0), index(a, 1)));
+         return reply(cmd_delete_task(c.state.data_dir, text(a, 0), index(a, 1), expected(a, 2)));
        }},
-      {"cmd_move_task", {{"filePath", kText}, {"fromLine", kIndex}, {"toLine", kIndex}},
+      {"cmd_move_task", {{"filePath", kText}, {"fromLine", kIndex}, {"toLine", kIndex}, {"expectedText", kExpected}},
        [](CommandContext& c, const Args& a) {
-         return reply(cmd_move_task(c.state.data_dir, text(a, 0), index(a, 1), index(a, 2)));
+         return reply(cmd_move_task(c.state.data_dir, text(a, 0), index(a, 1), index(a, 2), expected(a, 3)));
        }},
 
       // The banner window.

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/file_io.h"
+#include "base/large_allocation_failures.h"
+
 namespace fs = std::filesystem;
 
 namespace velto {
@@ -109,6 +112,62 @@ TEST_F(Dispatch, TutorialPathWithBytesThatAreNotUtf8) {
   Result<std::string> path = dispatch_command(ctx, "cmd_get_tutorial_path", json::object());
   ASSERT_TRUE(path.ok()) << path.error();
   EXPECT_EQ(json::parse(*path), (dir_ / "res\xef\xbf\xbd" / "USER_GUIDE.md").string());
+}
+
+// Every line-editing command takes the text its line was seen with; the
+// argument may be left out, as callers before it did.
+TEST_F(Dispatch, LineEditsPassTheSeenTextOn) {
+  const fs::path file = dir_ / "t.txt";
+  const std::string text = "[ ] new\n[ ] milk\n";
+  const std::vector<std::pair<const char*, json>> calls = {
+      {"cmd_toggle_task", {{"lineNumber", 0}}},
+      {"cmd_delete_task", {{"lineNumber", 0}}},
+      {"cmd_edit_task_line", {{"lineNumber", 0}, {"newText", "x"}, {"mode", ""}}},
+      {"cmd_insert_task_after", {{"targetLine", 0}, {"text", "x"}}},
+      {"cmd_move_task", {{"fromLine", 0}, {"toLine", 2}}},
+  };
+  for (const auto& [name, base] : calls) {
+    json args = base;
+    args["filePath"] = file.string();
+    std::ofstream(file, std::ios::trunc) << text;
+    args["expectedText"] = "milk";
+    EXPECT_EQ(run(nullptr, name, args).error(), "the file changed on disk; reloaded") << name;
+    args["expectedText"] = "new";
+    EXPECT_TRUE(run(nullptr, name, args).ok()) << name;
+    std::ofstream(file, std::ios::trunc) << text;
+    args.erase("expectedText");
+    EXPECT_TRUE(run(nullptr, name, args).ok()) << name;
+  }
+}
+
+// Memory running out at any large allocation of an edit on a large file: the
+// reply is a success only when the file changed, and a failure after the
+// change was written says so.
+TEST_F(Dispatch, RunningOutOfMemoryNeverMisreportsAWrite) {
+  const std::string before = "[ ] " + std::string(1 << 20, 'a') + "\n";
+  const std::string after = "[x] " + std::string(1 << 20, 'a') + "\n";
+  const fs::path file = dir_ / "t.txt";
+  bool succeeded = false;
+  for (long n = 0; n < 30 && !succeeded; ++n) {
+    SCOPED_TRACE("large allocation " + std::to_string(n) + " fails");
+    std::ofstream(file, std::ios::trunc) << before;
+    g_large_size = 1 << 20;
+    g_large_allocations_left = n;
+    Result<std::string> reply = run(nullptr, "cmd_toggle_task", {{"filePath", file.string()}, {"lineNumber", 0}});
+    g_large_allocations_left = -1;
+    g_large_size = 0;
+    const bool changed = *read_whole_file(file) == after;
+    succeeded = reply.ok();
+    if (reply.ok()) {
+      EXPECT_TRUE(changed);
+    } else if (changed) {
+      EXPECT_THAT(reply.error(), testing::AnyOf(testing::HasSubstr("(the change was saved)"),
+                                                testing::HasSubstr("(the file is as the command left it)")));
+    } else {
+      EXPECT_EQ(reply.error().find("saved"), std::string::npos) << reply.error();
+    }
+  }
+  EXPECT_TRUE(succeeded);
 }
 
 TEST_F(Dispatch, UnknownNamesAreNotFound) {

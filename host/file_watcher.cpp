@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -14,10 +15,28 @@ namespace fs = std::filesystem;
 
 namespace velto {
 
-bool ChangeThrottle::pass(Clock::time_point now) {
+ChangeThrottle::Verdict ChangeThrottle::pass(Clock::time_point now) {
   std::lock_guard lock(mutex_);
-  if (now - last_sent_ < kInterval) return false;
+  if (now - last_sent_ >= kInterval) {
+    last_sent_ = now;
+    pending_ = false;
+    return Verdict::send;
+  }
+  if (pending_) return Verdict::held;
+  pending_ = true;
+  return Verdict::send_late;
+}
+
+ChangeThrottle::Clock::time_point ChangeThrottle::due() {
+  std::lock_guard lock(mutex_);
+  return last_sent_ + kInterval;
+}
+
+bool ChangeThrottle::flush(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (!pending_ || now - last_sent_ < kInterval) return false;
   last_sent_ = now;
+  pending_ = false;
   return true;
 }
 
@@ -86,6 +105,11 @@ void FileWatcher::run_loop() {
   g_main_context_push_thread_default(context_);
   g_main_loop_run(loop_);
   drop_monitors();
+  // A late send still due would outlive its watcher.
+  if (late_timer_ != 0) {
+    if (GSource* timer = g_main_context_find_source_by_id(context_, late_timer_)) g_source_destroy(timer);
+    late_timer_ = 0;
+  }
   // Let the cancelled monitor's pending sources finish before the context goes.
   while (g_main_context_iteration(context_, FALSE)) {
   }
@@ -152,7 +176,34 @@ void FileWatcher::drop_monitors() {
 
 void FileWatcher::on_change(int event) {
   if (!is_modification(static_cast<GFileMonitorEvent>(event))) return;
-  if (throttle_.pass(ChangeThrottle::Clock::now()) && emit_) emit_("file-changed");
+  const auto now = ChangeThrottle::Clock::now();
+  switch (throttle_.pass(now)) {
+    case ChangeThrottle::Verdict::send:
+      if (emit_) emit_("file-changed");
+      break;
+    case ChangeThrottle::Verdict::send_late: {
+      // Rounded up, so the timer never fires inside the window.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(throttle_.due() - now) + std::chrono::milliseconds(1);
+      GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<int64_t>(wait.count(), 1)));
+      g_source_set_callback(
+          timer,
+          [](gpointer self) -> gboolean {
+            static_cast<FileWatcher*>(self)->send_late();
+            return G_SOURCE_REMOVE;
+          },
+          this, nullptr);
+      late_timer_ = g_source_attach(timer, context_);
+      g_source_unref(timer);
+      break;
+    }
+    case ChangeThrottle::Verdict::held:
+      break;
+  }
+}
+
+void FileWatcher::send_late() {
+  late_timer_ = 0;
+  if (throttle_.flush(ChangeThrottle::Clock::now()) && emit_) emit_("file-changed");
 }
 
 Status cmd_start_watcher(AppState& state, const EventSink& emit, const std::string& file_path) {

@@ -1,6 +1,6 @@
 // Watches the open task file so that other programs' edits reach the page:
 // a GIO file monitor on a thread of its own sends "file-changed", at most one
-// per 300 ms.
+// per 300 ms, and one more at the end of a window that swallowed changes.
 #pragma once
 
 #include <chrono>
@@ -20,23 +20,39 @@ typedef struct _GFileMonitor GFileMonitor;
 
 namespace velto {
 
-// Lets the first notification of a burst through and swallows the rest of
-// the 300 ms that follow it. A new throttle starts ten seconds in the past,
-// so the first change after it is created is always reported.
+// Lets the first notification of a burst through and holds back the rest of
+// the 300 ms that follow it. When something was held back, one more
+// notification is due at the end of that window, so the last write of a
+// burst is never missed. A new throttle starts ten seconds in the past, so
+// the first change after it is created is always reported.
 class ChangeThrottle {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kInterval{300};
 
+  enum class Verdict {
+    send,       // send now
+    send_late,  // held back: call flush() at due() and send if it says so
+    held,       // held back; a late send is already due
+  };
+
   explicit ChangeThrottle(Clock::time_point created = Clock::now())
       : last_sent_(created - std::chrono::seconds(10)) {}
 
-  // True when `now` is at least kInterval after the last notification let through.
-  bool pass(Clock::time_point now);
+  // A send when `now` is at least kInterval after the last one.
+  Verdict pass(Clock::time_point now);
+
+  // The end of the current window: when a held-back change may be sent.
+  Clock::time_point due();
+
+  // True when a change is still held back and its window has ended; it then
+  // counts as sent at `now`.
+  bool flush(Clock::time_point now);
 
  private:
   std::mutex mutex_;
   Clock::time_point last_sent_;
+  bool pending_ = false;
 };
 
 class FileWatcher final : public WatcherHandle {
@@ -61,12 +77,14 @@ class FileWatcher final : public WatcherHandle {
   Status add_monitor(const std::string& path);  // on the watcher's thread
   void drop_monitors();                         // on the watcher's thread
   void on_change(int event);  // a GFileMonitorEvent, on the watcher's thread
+  void send_late();           // the held-back change's timer, on the watcher's thread
 
   EventSink emit_;
   ChangeThrottle throttle_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::vector<GFileMonitor*> monitors_;  // touched only on the watcher's thread
+  unsigned late_timer_ = 0;              // GSource id; touched only on the watcher's thread
   std::thread thread_;
 };
 

@@ -3,7 +3,12 @@
 // view lets through. Pure functions, so the rules are tested without a window.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
 
 namespace velto {
 
@@ -26,5 +31,16 @@ enum class NavigationKind { kNavigation, kNewWindow };
 // own origin, and no new window is ever opened (links in tasks are handed to
 // the desktop by the page itself).
 bool allow_navigation(NavigationKind kind, std::string_view uri);
+
+// One call of the page, {cmd, args}, as the bridge receives it.
+struct PageCall {
+  std::string name;
+  const nlohmann::json* args;  // points into the call (null json when absent); never copied
+};
+
+// Splits a call without copying its arguments: a copy is recursive, and
+// arguments nested 100,000 levels deep would overflow the stack. Fails with
+// "bad call: expected {cmd, args}".
+Result<PageCall> read_page_call(const nlohmann::json& call);
 
 }  // namespace velto

@@ -37,5 +37,43 @@ TEST(AllowNavigation, NeverOpensANewWindow) {
   EXPECT_FALSE(allow_navigation(NavigationKind::kNewWindow, "https://example.com/"));
 }
 
+TEST(ReadPageCall, SplitsACallOrRefusesIt) {
+  struct Case {
+    std::string text;
+    std::string name;  // empty: refused
+    std::string args;  // the arguments as JSON text
+  };
+  const Case cases[] = {
+      {R"({"cmd":"cmd_get_state","args":{"a":1}})", "cmd_get_state", R"({"a":1})"},
+      {R"({"cmd":"cmd_get_state"})", "cmd_get_state", "null"},
+      {R"({"cmd":"x","args":[1,"b"]})", "x", R"([1,"b"])"},
+      {R"({"cmd":7,"args":{}})", "", ""},
+      {R"({"args":{}})", "", ""},
+      {R"(["cmd"])", "", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json call = nlohmann::json::parse(c.text, nullptr, false);
+    Result<PageCall> parsed = read_page_call(call);
+    if (c.name.empty()) {
+      ASSERT_FALSE(parsed.ok()) << c.text;
+      EXPECT_EQ(parsed.error(), "bad call: expected {cmd, args}");
+    } else {
+      ASSERT_TRUE(parsed.ok()) << c.text;
+      EXPECT_EQ(parsed->name, c.name);
+      EXPECT_EQ(parsed->args->dump(), c.args);
+    }
+  }
+}
+
+// A copy of arguments nested this deep would overflow the stack.
+TEST(ReadPageCall, ArgumentsNested100000LevelsDeepAreNotCopied) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const nlohmann::json call = nlohmann::json::parse(R"({"cmd":"cmd_parse_tasks","args":)" + deep + "}");
+  Result<PageCall> parsed = read_page_call(call);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed->args, &call["args"]);
+}
+
 }  // namespace
 }  // namespace velto

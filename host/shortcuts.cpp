@@ -1,6 +1,7 @@
 #include "host/shortcuts.h"
 
 #include "state/settings.h"
+#include "state/state_json.h"
 
 namespace velto {
 
@@ -9,6 +10,9 @@ void register_startup_shortcut(Shell& shell, const std::string& accelerator) {
 }
 
 Status cmd_register_shortcuts(Shell& shell, AppState& state, const std::string& next_task) {
+  // Refused before anything changes: a text the state cannot keep must not
+  // leave the old shortcut removed.
+  if (Status fits = check_setting_text(to_valid_utf8(next_task)); !fits) return fits;
   if (Status removed = shell.unregister_all_shortcuts(); !removed) return removed;
   if (Result<bool> registered = shell.register_next_task_shortcut(next_task); !registered) {
     return fail(registered.error());

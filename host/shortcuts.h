@@ -18,6 +18,8 @@ void register_startup_shortcut(Shell& shell, const std::string& accelerator);
 // error), then stores the text exactly as given and saves state.json. Fails
 // with the shortcut service's text, "lock: ", or the save's "mkdir: ",
 // "json: ", "write: " (the new shortcut stays registered and in memory).
+// A text longer than the state keeps fails with "bad text" before anything
+// changes.
 Status cmd_register_shortcuts(Shell& shell, AppState& state, const std::string& next_task);
 
 }  // namespace velto

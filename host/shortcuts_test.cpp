@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/file_io.h"
+#include "state/settings.h"
 #include "state/state_file.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +82,18 @@ TEST_F(RegisterShortcuts, AFailedRemovalStopsBeforeAnythingChanges) {
   EXPECT_THAT(shell_.calls, testing::ElementsAre("unregister"));
   EXPECT_EQ(stored(), "Cmd+Alt+Shift+N");
   EXPECT_EQ(state_file(), "");
+}
+
+// A text the state could not keep is refused before the old shortcut goes.
+TEST_F(RegisterShortcuts, ATooLongTextChangesNothing) {
+  for (const std::string& text : {std::string(kMaxSettingText + 1, 'N'), std::string(17 << 20, 'N')}) {
+    Status status = cmd_register_shortcuts(shell_, *state_, text);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), "bad text");
+    EXPECT_THAT(shell_.calls, testing::IsEmpty());
+    EXPECT_EQ(stored(), "Cmd+Alt+Shift+N");
+    EXPECT_EQ(state_file(), "");
+  }
 }
 
 TEST_F(RegisterShortcuts, ARefusedRegistrationLeavesTheStateAlone) {

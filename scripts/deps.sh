@@ -6,12 +6,14 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
-  nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev libgtk-layer-shell-dev libwayland-dev
+  nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev libsodium-dev libarchive-dev
+  libssl-dev openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
+  desktop-file-utils appstream lintian fakeroot dpkg-dev
+  dbus libglib2.0-bin python3 python3-dbus python3-gi gir1.2-gtk-3.0 sway grim wtype
   nodejs npm chromium
-  fonts-symbola
 )
 
 missing=()

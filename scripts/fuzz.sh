@@ -11,7 +11,7 @@ command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed" >&2; exit 1; }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_FUZZ=ON \
-  -DVELTO_BUILD_GUI=OFF -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCH=OFF >/dev/null
+  -DVELTO_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
 ninja -C "$build" -j2 edit_fuzzer
 
 # New inputs go to the build's corpus; the checked-in seeds are only read.

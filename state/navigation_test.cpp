@@ -22,6 +22,11 @@ constexpr const char* kEmptyFirst = "# Empty\n# Full\n[ ] x\n";
 // Sections 0 and 2 hold tasks, section 1 none.
 constexpr const char* kEmptyMiddle = "# A\n[ ] a1\n[ ] a2\n# B\n# C\n[ ] c1\n";
 constexpr const char* kSingle = "# S\n[ ] only\n";
+// No heading at all: one section with an empty name.
+constexpr const char* kNoHeading = "[ ] Buy milk\n[ ] Call the bank\n";
+// "y" stands under a path that no heading names: it gets section 3, after the
+// empty section 2 of the heading "Later".
+constexpr const char* kUnclaimed = "[ ] early\n# P\nlist\n* x\n## Later\n[ ] y\n";
 
 struct NavCase {
   const char* name;
@@ -50,6 +55,10 @@ std::vector<NavCase> nav_cases() {
       {"next_skips_empty_middle_section", kEmptyMiddle, {0, 1}, "next", Cursor{2, 0}},
       {"single_task_outside", kSingle, {7, 3}, "next", Cursor{0, 0}},
       {"single_task_stays", kSingle, {0, 0}, "next", Cursor{0, 0}},
+      {"no_heading_next", kNoHeading, {0, 0}, "next", Cursor{0, 1}},
+      {"no_heading_last", kNoHeading, {7, 3}, "last", Cursor{0, 1}},
+      {"unclaimed_next", kUnclaimed, {0, 1}, "next", Cursor{3, 0}},
+      {"unclaimed_last", kUnclaimed, {0, 0}, "last", Cursor{3, 0}},
       {"unknown_direction", kTwoThree, {0, 1}, "Next", std::nullopt},
       {"empty_direction", kTwoThree, {0, 1}, "", std::nullopt},
   };
@@ -88,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Navigate, ::testing::ValuesIn(nav_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Navigate, ADocumentWithoutTasksLeavesTheCursorAndWritesNothing) {
-  for (const char* text : {"", "# Only\n## headings\n", "\n\n---\n"}) {
+  for (const char* text : {"", "# Only\n## headings\n", "\n\n----\n"}) {
     for (const char* direction : {"next", "first", "bogus"}) {
       ScratchDir dir;
       fs::path file = dir.put("t.txt", text);

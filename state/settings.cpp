@@ -89,6 +89,11 @@ std::optional<double> parse_finite_double(const std::string& text) {
 }
 
 Status apply_setting(AppStateData& d, const std::string& key, const std::string& value) {
+  auto store_text = [&](std::string& field) -> Status {
+    if (Status fits = check_setting_text(value); !fits) return fits;
+    field = value;
+    return {};
+  };
   if (key == "theme") {
     if (value != "system" && value != "dark" && value != "light") return fail("bad theme");
     d.theme = value;
@@ -113,15 +118,15 @@ Status apply_setting(AppStateData& d, const std::string& key, const std::string&
     if (!v) return fail("bad u32");
     d.banner_width_pct = static_cast<uint32_t>(*v);
   } else if (key == "font_size") {
-    d.font_size = value;
+    return store_text(d.font_size);
   } else if (key == "edit_task_mode") {
-    d.edit_task_mode = value;
+    return store_text(d.edit_task_mode);
   } else if (key == "autoscroll_unit") {
-    d.autoscroll_unit = value;
+    return store_text(d.autoscroll_unit);
   } else if (key == "banner_position") {
-    d.banner_position = value;
+    return store_text(d.banner_position);
   } else if (key == "shortcut_next_task") {
-    d.shortcut_next_task = value;
+    return store_text(d.shortcut_next_task);
   } else {
     return fail("unknown setting: " + key);
   }
@@ -129,6 +134,11 @@ Status apply_setting(AppStateData& d, const std::string& key, const std::string&
 }
 
 }  // namespace
+
+Status check_setting_text(const std::string& text) {
+  if (text.size() > kMaxSettingText) return fail("bad text");
+  return {};
+}
 
 Result<AppStateData> cmd_get_state(AppState& app) {
   auto lock = app.lock_data();
@@ -153,8 +163,10 @@ Result<AppStateData> cmd_push_recent_file(AppState& app, const std::string& file
 Status store_shortcut_next_task(AppState& app, const std::string& text) {
   auto lock = app.lock_data();
   if (!lock) return fail(lock.error());
+  std::string stored = to_valid_utf8(text);
+  if (Status fits = check_setting_text(stored); !fits) return fits;
   AppStateData next = lock->data();
-  next.shortcut_next_task = to_valid_utf8(text);
+  next.shortcut_next_task = std::move(stored);
   lock->commit(std::move(next));
   return save_state_file(app.data_dir, lock->data());
 }

@@ -22,6 +22,14 @@ struct SettingCase {
   std::function<void(AppStateData&)> expect = [](AppStateData&) {};
 };
 
+std::string& text_setting(AppStateData& d, std::string_view key) {
+  if (key == "font_size") return d.font_size;
+  if (key == "edit_task_mode") return d.edit_task_mode;
+  if (key == "autoscroll_unit") return d.autoscroll_unit;
+  if (key == "banner_position") return d.banner_position;
+  return d.shortcut_next_task;
+}
+
 std::vector<SettingCase> setting_cases() {
   std::vector<SettingCase> cases = {
       {"theme", "dark", "", [](auto& d) { d.theme = "dark"; }},
@@ -64,6 +72,15 @@ std::vector<SettingCase> setting_cases() {
       {"banner_position", "top-left", "", [](auto& d) { d.banner_position = "top-left"; }},
       {"shortcut_next_task", "Ctrl+Alt+Shift+N", "", [](auto& d) { d.shortcut_next_task = "Ctrl+Alt+Shift+N"; }},
   };
+  // Text settings are bounded, so the next start can always load the file.
+  for (const char* key : {"font_size", "edit_task_mode", "autoscroll_unit", "banner_position", "shortcut_next_task"}) {
+    const std::string longest(kMaxSettingText, 'x');
+    cases.push_back({key, longest, "", [key, longest](AppStateData& d) { text_setting(d, key) = longest; }});
+    cases.push_back({key, std::string(kMaxSettingText + 1, 'x'), "bad text"});
+    cases.push_back({key, std::string(17 << 20, 'x'), "bad text"});
+    // Each bad byte becomes three bytes of U+FFFD: what is stored counts.
+    cases.push_back({key, std::string(kMaxSettingText / 2, '\xff'), "bad text"});
+  }
   for (const char* bad : {"256", "-0", "-1", "+", "", " 80", "80 ", "8.0", "0x10", "++8", "1e2"})
     cases.push_back({"opacity", bad, "bad u8"});
   // Words the usual number parsers accept, and anything past the largest
@@ -79,7 +96,9 @@ std::vector<SettingCase> setting_cases() {
   return cases;
 }
 
-void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.key << " = \"" << c.value << "\""; }
+void PrintTo(const SettingCase& c, std::ostream* os) {
+  *os << c.key << " = \"" << c.value.substr(0, 40) << (c.value.size() > 40 ? "...\"" : "\"");
+}
 
 class UpdateSetting : public ::testing::TestWithParam<SettingCase> {};
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -84,8 +85,15 @@ AppStateData read_state_file(const fs::path& data_dir) {
   // record, quietly.
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return AppStateData{};
-  auto unusable = [](const std::string& reason) {
-    std::string line = "read_state_file: failed to parse state.json: " + reason + "\n";
+  // The file is moved aside before the fresh record is written over it, so
+  // hand-edited settings are never lost; only the latest one is kept.
+  auto unusable = [&path](const std::string& reason) {
+    fs::path bad = path;
+    bad += ".bad";
+    std::string kept = ::rename(path.c_str(), bad.c_str()) == 0
+                           ? "; kept as state.json.bad"
+                           : "; could not keep it as state.json.bad: " + std::string(std::strerror(errno));
+    std::string line = "read_state_file: failed to parse state.json: " + reason + kept + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     return AppStateData{};
   };

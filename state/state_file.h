@@ -23,8 +23,9 @@ Result<std::filesystem::path> resolve_data_dir();
 std::filesystem::path state_file_path(const std::filesystem::path& data_dir);
 
 // Never fails: a missing or unreadable file gives the fresh record; an
-// unusable one also writes "read_state_file: failed to parse state.json: "
-// + reason to standard error.
+// unusable one is moved aside as state.json.bad (replacing an older one) and
+// writes "read_state_file: failed to parse state.json: " + reason +
+// "; kept as state.json.bad" to standard error.
 AppStateData read_state_file(const std::filesystem::path& data_dir);
 
 // Creates the directory, then replaces state.json atomically (a crash

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -118,16 +120,19 @@ std::vector<std::pair<std::string, std::string>> unusable_files() {
   };
 }
 
-TEST(StartupLoad, AnUnusableFileGivesOneLineTheFreshRecordAndARewrite) {
+TEST(StartupLoad, AnUnusableFileIsKeptAsideWithOneLineThenTheFreshRecordIsWritten) {
   for (const auto& [name, content] : unusable_files()) {
     SCOPED_TRACE(name);
     ScratchDir dir;
     dir.put("state.json", content);
+    dir.put("state.json.bad", "an older unusable file");
     AppStateData loaded;
     std::string err = stderr_of([&] { loaded = load_state_at_startup(dir.path()); });
-    EXPECT_TRUE(err.starts_with("read_state_file: failed to parse state.json: ")) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_TRUE(err.ends_with("\n"));
+    EXPECT_TRUE(err.starts_with("read_state_file: failed to parse state.json: ")) << err.substr(0, 200);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err.substr(0, 200);
+    EXPECT_TRUE(err.ends_with("; kept as state.json.bad\n")) << err.substr(0, 200);
+    // The unusable file is kept aside, in place of the older one.
+    EXPECT_TRUE(dir.read("state.json.bad") == content);
     EXPECT_EQ(loaded, migrated_fresh());
     auto rewritten = parse_state_json(dir.read("state.json"));
     ASSERT_TRUE(rewritten) << rewritten.error();
@@ -170,6 +175,32 @@ TEST(SaveStateFile, ReplacesTheFileWholeAndKeepsItsMode) {
   ::stat((dir.path() / "state.json").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// A state.json linked to a pipe or a device is never replaced by a file (as
+// root that would replace the device itself): start-up takes the fresh record
+// and the save fails, leaving the link and its target as they were.
+TEST(SaveStateFile, NeverReplacesAPipeOrDeviceBehindALink) {
+  ScratchDir dir;
+  std::vector<fs::path> targets = {dir.path() / "pipe"};
+  ASSERT_EQ(::mkfifo(targets[0].c_str(), 0600), 0);
+  if (::geteuid() == 0) {
+    targets.push_back(dir.path() / "null");
+    ASSERT_EQ(::mknod(targets[1].c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  }
+  for (const fs::path& target : targets) {
+    SCOPED_TRACE(target.filename().string());
+    fs::remove(dir.path() / "state.json");
+    fs::create_symlink(target, dir.path() / "state.json");
+    AppStateData loaded;
+    EXPECT_EQ(stderr_of([&] { loaded = load_state_at_startup(dir.path()); }), "");
+    EXPECT_EQ(loaded, migrated_fresh());
+    Status saved = save_state_file(dir.path(), loaded);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), "write: not a regular file");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "state.json"));
+    EXPECT_FALSE(fs::is_regular_file(target));
+  }
 }
 
 // Sets the platform's variables for one test and puts them back after.

@@ -69,8 +69,11 @@ std::string handle_request(CommandContext& ctx, std::string_view line) {
   if (cmd_it == request.end() || !cmd_it->is_string()) {
     return error_line(id, "bad request: \"cmd\" must be a string");
   }
+  // By reference: a copy of the arguments is recursive, and a request nested
+  // 100,000 levels deep would overflow the stack.
+  static const json kNoArgs;
   const auto args_it = request.find("args");
-  const json& args = args_it == request.end() ? json() : *args_it;
+  const json& args = args_it == request.end() ? kNoArgs : *args_it;
 
   Result<std::string> result = dispatch_command(ctx, cmd_it->get_ref<const std::string&>(), args);
   if (!result) return error_line(id, result.error());

@@ -392,29 +392,34 @@ TEST_F(HeadlessTest, BadArgumentsFailBeforeTheCommandRuns) {
 
 constexpr auto kQuiet = 1500ms;
 
-TEST_F(HeadlessTest, WatcherReportsOneEventPerBurstAndTheFirstChangeAtOnce) {
+TEST_F(HeadlessTest, WatcherReportsTheFirstAndTheLastChangeOfABurst) {
   Headless host(options());
   const fs::path path = file("t.txt");
   write_file(path, kFile);
   ASSERT_EQ(host.call("cmd_start_watcher", {{"filePath", path.string()}})["ok"], nullptr);
 
-  // Right after the start, two writes 50 ms apart: one event.
+  // Right after the start, two writes 50 ms apart: one event at once, one at
+  // the end of the throttle window, so the page never stays on the first.
   write_file(path, kFile + "[ ] one\n");
   std::this_thread::sleep_for(50ms);
   write_file(path, kFile + "[ ] two\n");
-  EXPECT_EQ(host.events_within(kQuiet), 1);
+  EXPECT_EQ(host.events_within(kQuiet), 2);
 
-  // Well after the throttle window: the next write is reported again.
+  // Well after the window, a write in place (truncate, write, close) is
+  // reported at once, when the file may still be empty, and again at the
+  // window's end, when it is whole.
   write_file(path, kFile + "[ ] three\n");
-  EXPECT_EQ(host.events_within(kQuiet), 1);
+  EXPECT_EQ(host.events_within(kQuiet), 2);
 
-  // A command's own write is a change like any other.
+  // A command's own write is a change like any other; its rename is one step.
   host.call("cmd_toggle_task", {{"filePath", path.string()}, {"lineNumber", 1}});
   EXPECT_EQ(host.events_within(kQuiet), 1);
 
-  // Watching the same path again leaves one watcher: one event per change.
+  // Watching the same path again leaves one watcher: each change is reported
+  // as by one watcher.
   ASSERT_EQ(host.call("cmd_start_watcher", {{"filePath", path.string()}})["ok"], nullptr);
-  write_file(path, kFile);
+  write_file(file(".t.txt.swp"), kFile);
+  fs::rename(file(".t.txt.swp"), path);
   EXPECT_EQ(host.events_within(kQuiet), 1);
 }
 
@@ -447,8 +452,8 @@ TEST_F(HeadlessTest, WatcherFollowsALinkedTaskFile) {
   fs::create_symlink(target, file("linked.txt"));
   ASSERT_EQ(host.call("cmd_start_watcher", {{"filePath", file("linked.txt").string()}})["ok"], nullptr);
 
-  write_file(target, kFile + "[ ] edited elsewhere\n");
-  EXPECT_EQ(host.events_within(kQuiet), 1);
+  write_file(target, kFile + "[ ] edited elsewhere\n");  // in place: at once and at the window's end
+  EXPECT_EQ(host.events_within(kQuiet), 2);
   // The app's own edits replace the target through the link.
   host.call("cmd_toggle_task", {{"filePath", file("linked.txt").string()}, {"lineNumber", 1}});
   EXPECT_EQ(host.events_within(kQuiet), 1);
@@ -551,6 +556,33 @@ TEST_F(HeadlessTest, MalformedRequestsGetAnErrorLineAndTheToolGoesOn) {
   host.send("   ");
   host.send(R"({"id":"last","cmd":"cmd_get_version"})");
   EXPECT_EQ(host.next_line(10s), R"({"id":"last","ok":"1.0.6"})");
+  EXPECT_EQ(host.finish(), 0);
+}
+
+// Arguments nested 100,000 levels deep get an answer, not a crash, and the
+// tool goes on.
+TEST_F(HeadlessTest, DeeplyNestedArgumentsAreAnswered) {
+  Headless host(options());
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string args;
+    std::string cmd;
+    json expected;  // the reply without its id
+  };
+  const Case cases[] = {
+      {deep, "cmd_parse_tasks", {{"error", "invalid args for command 'cmd_parse_tasks': expected a JSON object"}}},
+      {R"({"filePath":)" + deep + "}", "cmd_parse_tasks",
+       {{"error", "invalid args 'filePath' for command 'cmd_parse_tasks': expected a string"}}},
+      {R"({"ignored":)" + deep + "}", "cmd_get_version", {{"ok", "1.0.6"}}},
+  };
+  int id = 100;
+  for (const Case& c : cases) {
+    host.send(R"({"id":)" + std::to_string(id) + R"(,"cmd":")" + c.cmd + R"(","args":)" + c.args + "}");
+    json expected = c.expected;
+    expected["id"] = id++;
+    EXPECT_EQ(host.reply_to(expected["id"]), expected) << c.args.substr(0, 40);
+  }
+  EXPECT_EQ(host.call("cmd_get_version")["ok"], "1.0.6");
   EXPECT_EQ(host.finish(), 0);
 }
 

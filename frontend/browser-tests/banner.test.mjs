@@ -22,6 +22,9 @@ async function cursorTask(app, filePath) {
   return { task: doc.sections[state.current_section]?.tasks[state.current_task] ?? null, state, doc };
 }
 
+/** What the page itself logged as failures. */
+const pageLog = (app) => app.consoleErrors.filter((m) => m.includes('[lumen-strip]'));
+
 const cspViolations = (app) => app.consoleErrors.filter((m) => /Content Security Policy|Refused to/i.test(m));
 
 /** Counts the page's live timers: an idle page must have none. */
@@ -193,6 +196,37 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('update button: shown for a newer version, one click starts the install, a failed check says nothing', async () => {
+    const app = await env.openApp({ update: { version: '1.0.7', notes: 'Fixes', pub_date: '2026-12-01T10:00:00Z' } });
+    try {
+      const button = app.page.locator('#btn-update');
+      await waitFor(() => button.isVisible(), 5000, 'the update button');
+      assert.equal(await button.textContent(), 'Update');
+      assert.equal(await button.getAttribute('title'), 'Update Available');
+      const box = await button.boundingBox();
+      await button.click();
+      assert.equal(await button.textContent(), '...');
+      await waitFor(() => app.shell.installs === 1, 5000, 'the install to start');
+      // Further clicks no longer reach it.
+      await app.page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      await app.page.waitForTimeout(200);
+      assert.equal(app.shell.installs, 1);
+      assert.deepEqual(pageLog(app), []);
+    } finally {
+      await app.close();
+    }
+
+    const offline = await env.openApp();
+    try {
+      await offline.page.waitForTimeout(300);
+      assert.equal(await offline.page.locator('#btn-update').isVisible(), false);
+      assert.equal(offline.shell.installs, 0);
+      assert.deepEqual(pageLog(offline), []);
+    } finally {
+      await offline.close();
+    }
+  });
+
   test('an idle banner arms no timers', async () => {
     const app = await env.openApp({
       initScripts: [countTimers],
@@ -220,6 +254,57 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
       console.log(`# idle banner: ${busyMs.toFixed(2)} ms main-thread task time in 5 s; live timers 0`);
     } finally {
       await app.close();
+    }
+  });
+
+  test('a long task is cut to the lines that fit the 120 px window, with the whole text as tooltip and name', async () => {
+    const long = 'Write the quarterly report: ' + 'gather the figures from every team, check them twice, '.repeat(6) + 'and send it';
+    for (const [size, width] of [['sm', 420], ['md', 420], ['lg', 420], ['lg', 700]]) {
+      const app = await env.openApp({
+        displays: [{ name: 'X', width: width / 0.35, height: 1080, x: 0, y: 0, scale_factor: 1 }],
+        prepare: async (host) => {
+          const file = join(host.home, 'long.md');
+          writeFileSync(file, `# Work\n[ ] ${long}\n[ ] Short one\n`);
+          await host.request('cmd_push_recent_file', { filePath: file });
+          await host.request('cmd_update_setting', { key: 'pinned', value: 'true' });
+          await host.request('cmd_update_setting', { key: 'font_size', value: size });
+        },
+      });
+      try {
+        await app.page.waitForTimeout(400);
+        const look = () =>
+          app.page.evaluate(() => {
+            const box = (id) => document.getElementById(id).getBoundingClientRect();
+            const text = document.getElementById('task-text');
+            return {
+              banner: box('banner-view').bottom,
+              next: box('btn-next').bottom,
+              cut: text.scrollHeight > text.clientHeight + 1,
+              lines: Math.round(text.clientHeight / parseFloat(getComputedStyle(text).lineHeight)),
+              title: text.title,
+              name: text.getAttribute('aria-label'),
+              shown: text.textContent,
+            };
+          });
+        const at = `${size}, ${width} px wide`;
+        const seen = await look();
+        assert.equal(seen.shown, long, at);
+        assert.ok(seen.banner <= 120, `${at}: the banner ends at ${seen.banner}, inside the window`);
+        assert.ok(seen.next <= seen.banner, `${at}: the arrows stay inside the banner`);
+        assert.ok(seen.cut, `${at}: the text is cut`);
+        assert.ok(seen.lines >= 2, `${at}: ${seen.lines} lines shown`);
+        assert.deepEqual([seen.title, seen.name], [long, long], at);
+        await app.page.locator('#banner-view').screenshot({ path: join(RESULTS, `banner-long-${size}-${width}.png`) });
+
+        // A task that fits is neither cut nor given a tooltip.
+        await app.page.click('#btn-next');
+        await app.page.waitForTimeout(450);
+        const short = await look();
+        assert.equal(short.shown, 'Short one');
+        assert.deepEqual([short.cut, short.title, short.name], [false, '', null], at);
+      } finally {
+        await app.close();
+      }
     }
   });
 

@@ -104,9 +104,10 @@ export function startHeadless() {
  * Window, displays, dialogs, clipboard and updater, as the page sees them.
  * Records what the page asks for; dialogs answer from queues the test fills.
  */
-export function fakeShell({ displays = DEFAULT_DISPLAYS, onResize } = {}) {
+export function fakeShell({ displays = DEFAULT_DISPLAYS, onResize, update } = {}) {
   const shell = {
     displays,
+    installs: 0,
     sizes: [],
     positions: [],
     shown: 0,
@@ -166,9 +167,13 @@ export function fakeShell({ displays = DEFAULT_DISPLAYS, onResize } = {}) {
           shell.clipboard.push(args.text);
           return null;
         case 'shell:updater.check':
+          // Without an `update`, as a host that cannot reach its update server.
+          if (update === undefined) throw 'updater: the manifest download failed: no network';
+          return update;
         case 'shell:updater.downloadAndInstall':
-          // As the host answers today: no update service yet.
-          throw 'updater: not available';
+          shell.installs++;
+          if (!update) throw 'updater: no update is available';
+          return null;
         default:
           throw `unknown shell service ${cmd}`;
       }
@@ -263,7 +268,7 @@ export async function startEnv() {
    * before the page loads (write files, set state); `initScripts` run in the
    * page before its own script.
    */
-  async function openApp({ displays, colorScheme = 'dark', reducedMotion, prepare, initScripts = [] } = {}) {
+  async function openApp({ displays, update, colorScheme = 'dark', reducedMotion, prepare, initScripts = [] } = {}) {
     const host = startHeadless();
     const context = await browser.newContext({
       viewport: { width: 800, height: 120 },
@@ -276,6 +281,7 @@ export async function startEnv() {
     page.on('pageerror', (e) => consoleErrors.push(String(e)));
     const shell = fakeShell({
       displays,
+      update,
       onResize: async (size, display) => {
         const scale = display?.scale_factor ?? 1;
         const width = Math.max(1, Math.round(size.width / scale));

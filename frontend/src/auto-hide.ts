@@ -9,6 +9,8 @@ export const FADE_MS = 300;
 export interface AutoHide {
   arm(): void;
   stop(): void;
+  /** Fades and shrinks to the ghost bar now, whatever the auto-hide setting (the hide action). */
+  hideNow(): void;
 }
 
 export function createAutoHide(
@@ -33,15 +35,26 @@ export function createAutoHide(
     const delayMs = (s?.autohide_delay ?? 0.5) * 1000;
     hideTimer = setTimeout(() => {
       hideTimer = null;
-      document.getElementById('banner-view')?.classList.add('banner-faded');
-      closeMenus();
-      shrinkTimer = setTimeout(() => {
-        shrinkTimer = null;
-        // The faded banner stays in the window, so the ghost bar still feels the pointer.
-        void fitHeight(WINDOW_HEIGHT.ghost);
-      }, FADE_MS);
+      fade();
     }, delayMs);
   }
 
-  return { arm, stop };
+  function fade(): void {
+    document.getElementById('banner-view')?.classList.add('banner-faded');
+    closeMenus();
+    shrinkTimer = setTimeout(() => {
+      shrinkTimer = null;
+      // The faded banner stays in the window, so the ghost bar still feels the pointer.
+      void fitHeight(WINDOW_HEIGHT.ghost);
+    }, FADE_MS);
+  }
+
+  function hideNow(): void {
+    stop();
+    // An open view holds the window at its size, as it holds off auto-hide.
+    if (page.settingsOpen || page.listOpen) return;
+    fade();
+  }
+
+  return { arm, stop, hideNow };
 }

@@ -52,6 +52,8 @@ export interface ViewHooks {
   attachHandlers(): void;
   /** Closes the right-click menus (the auto-hide fade calls this). */
   closeMenus(): void;
+  /** A view has just begun to fold: whatever it was doing ends with it. */
+  viewClosed(view: ViewName): void;
 }
 
 export interface Controller {
@@ -74,10 +76,19 @@ export interface Controller {
   editInEditor(): Promise<void>;
   quit(): Promise<void>;
   shortcutAction(): Promise<void>;
+  /** Brings the banner out of the ghost bar for at least the auto-hide delay. */
+  showBanner(): Promise<void>;
+  /** Sends the banner to the ghost bar now (unless a view is open). */
+  hideBanner(): void;
   /** Sets the background opacity of the banner and the views, in percent. */
   applyOpacity(percent: number): void;
   /** Writes to the console with the "[lumen-strip]" tag; nothing is shown. */
   logError(error: unknown): void;
+  /**
+   * Handles a failed line edit: when the file had changed on disk under the
+   * page, re-reads it and redraws; any other error is logged.
+   */
+  editFailed(error: unknown): Promise<void>;
 
   /** Replace the copies with host results (no redraw). */
   setDocument(doc: TodoDocument): void;

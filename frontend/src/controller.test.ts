@@ -1,4 +1,6 @@
+import type { ViewName } from './controller-api';
 import { doc, fakeHost, freshPage, section, state, task, useFakeTimersAndErrorSpy } from './testing/fake-host';
+import { viewPage } from './testing/view-page';
 
 const heights = (host: ReturnType<typeof fakeHost>) =>
   host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args.height);
@@ -206,6 +208,64 @@ describe('view switching', () => {
     expect(heights(host)).toEqual([420, 120, 400, 120]);
   });
 
+  it.each(['settings', 'list', 'info'] as const)('a folded view is inert; %s open is not, and is again once closed', async (view) => {
+    const p = await viewPage(fakeHost({ document: twoTasks() }));
+    const ids = { banner: 'banner-view', settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
+    const inert = () => Object.entries(ids).filter(([, id]) => p.el(id).hasAttribute('inert')).map(([name]) => name);
+    expect(inert()).toEqual(['settings', 'list', 'info']);
+    await p.c.toggleView(view);
+    expect(inert()).toEqual(['settings', 'list', 'info'].filter((v) => v !== view));
+    const closing = p.c.toggleView(view);
+    expect(inert()).toEqual(['settings', 'list', 'info']);
+    await vi.advanceTimersByTimeAsync(400);
+    await closing;
+  });
+
+  describe('two clicks in quick succession, from an open list', () => {
+    const VIEW: Record<ViewName, string> = { settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
+    const BUTTON: Record<ViewName, string> = { settings: 'btn-settings', list: 'btn-expand', info: 'btn-info' };
+    const HEIGHT: Record<ViewName | 'none', number> = { none: 120, settings: 420, list: 500, info: 400 };
+    const GAPS = [0, 1, 150, 399, 400, 401, 450, 800, 1200];
+
+    async function clickTwice(first: ViewName, second: ViewName, gap: number) {
+      const p = await viewPage(fakeHost({ document: twoTasks() }));
+      await p.c.toggleView('list');
+      p.el(BUTTON[first]).click();
+      await vi.advanceTimersByTimeAsync(gap);
+      p.el(BUTTON[second]).click();
+      await vi.advanceTimersByTimeAsync(2000);
+      const open = (Object.keys(VIEW) as ViewName[]).filter((v) => !p.el(VIEW[v]).classList.contains('view-closed'));
+      const flags = { settings: p.c.page.settingsOpen, list: p.c.page.listOpen, info: p.c.infoOpen() };
+      return { open, flags, height: heights(p.host).at(-1) };
+    }
+
+    const pairs: [ViewName, ViewName][] = [
+      ['settings', 'list'],
+      ['list', 'settings'],
+      ['info', 'list'],
+      ['settings', 'info'],
+    ];
+    it.each(pairs.flatMap(([a, b]) => GAPS.map((gap) => [a, b, gap] as const)))(
+      '%s, then %s %i ms later: only the second is open',
+      async (first, second, gap) => {
+        const { open, flags, height } = await clickTwice(first, second, gap);
+        expect(open).toEqual([second]);
+        expect(flags).toEqual({ settings: second === 'settings', list: second === 'list', info: second === 'info' });
+        expect(height).toBe(HEIGHT[second]);
+      },
+    );
+
+    it.each((['settings', 'list', 'info'] as const).flatMap((v) => GAPS.map((gap) => [v, gap] as const)))(
+      '%s twice, %i ms apart: at most one view, and the window fits it',
+      async (view, gap) => {
+        const { open, flags, height } = await clickTwice(view, view, gap);
+        expect(open.length).toBeLessThanOrEqual(1);
+        expect(flags).toEqual({ settings: open[0] === 'settings', list: open[0] === 'list', info: open[0] === 'info' });
+        expect(height).toBe(HEIGHT[open[0] ?? 'none']);
+      },
+    );
+  });
+
   it('ends multi-select only when the list closes by its own toggle', async () => {
     const { c } = await freshPage(fakeHost());
     await c.start();
@@ -369,6 +429,34 @@ describe('actions', () => {
     // auto-hide armed with the 0.5 s delay
     await vi.advanceTimersByTimeAsync(500);
     expect(el('banner-view').classList.contains('banner-faded')).toBe(true);
+  });
+
+  it('show and hide actions: out of the ghost bar for the auto-hide delay, into it at once', async () => {
+    const host = fakeHost({ state: state({ recent_files: ['/t.md'] }), document: twoTasks() });
+    const { c, el, emit } = await freshPage(host);
+    await c.start();
+    el('banner-view').classList.add('banner-faded');
+    host.calls.length = 0;
+    emit('app-show');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    expect(heights(host)).toEqual([120]);
+    expect(host.names('cmd_')).toEqual([]); // showing ticks nothing
+    await vi.advanceTimersByTimeAsync(450);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    await vi.advanceTimersByTimeAsync(50 + 300);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(heights(host)).toEqual([120, 6]);
+
+    // Hide needs no auto-hide: a pinned banner goes too, at once.
+    c.page.state!.pinned = true;
+    emit('app-show');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    emit('app-hide');
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(true);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(heights(host).at(-1)).toBe(6);
   });
 
   it('global shortcut: does nothing without a document and skips the toggle for a bullet', async () => {

@@ -6,9 +6,9 @@
 import { createAutoHide } from './auto-hide';
 import { createAutoScroll } from './auto-scroll';
 import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
-import { commands, shell } from './host';
+import { commands, FILE_CHANGED_ON_DISK, shell } from './host';
 import { loadFile } from './loading';
-import { currentTaskOf, fallbackState, initialPageState, sameCursor, sleep, VIEW_ID } from './page-state';
+import { currentTaskOf, fallbackState, initialPageState, sameCursor, setFolded, sleep, VIEW_ID } from './page-state';
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, TodoDocument } from './types';
@@ -28,6 +28,11 @@ export function createController(): Controller {
 
   function logError(error: unknown): void {
     console.error('[lumen-strip]', error);
+  }
+
+  async function editFailed(error: unknown): Promise<void> {
+    if (error === FILE_CHANGED_ON_DISK) await refresh();
+    else logError(error);
   }
 
   function infoOpen(): boolean {
@@ -141,36 +146,47 @@ export function createController(): Controller {
     else if (view === 'list') page.listOpen = open;
   }
 
-  /** Folds the view, then shrinks the window once the fold has finished. */
-  async function closeView(view: ViewName): Promise<void> {
-    byId(VIEW_ID[view])?.classList.add('view-closed');
+  // Every toggle takes a ticket. A toggle overtaken by a later click stops at
+  // its next wait, so the last click alone decides which view ends up open:
+  // otherwise a click during a fold opens a second view beside the first.
+  let lastTicket = 0;
+  const overtaken = (ticket: number) => ticket !== lastTicket;
+
+  /** Folds the view, then shrinks the window once the fold has finished; false when overtaken. */
+  async function closeView(view: ViewName, ticket: number): Promise<boolean> {
+    setFolded(byId(VIEW_ID[view]), true);
     setOpenFlag(view, false);
+    for (const h of hooks) h.viewClosed?.(view);
     await sleep(CLOSE_WAIT_MS);
+    if (overtaken(ticket)) return false;
     await windowFit();
+    return !overtaken(ticket);
   }
 
   /** Grows the window at once, so the view unfolds into space already there. */
-  async function openView(view: ViewName): Promise<void> {
+  async function openView(view: ViewName, ticket: number): Promise<void> {
     if (view === 'settings') {
       for (const h of hooks) await h.rebuildDisplayButtons?.().catch(logError);
+      if (overtaken(ticket)) return;
     } else if (view === 'list') {
       for (const h of hooks) h.drawList?.();
     }
-    byId(VIEW_ID[view])?.classList.remove('view-closed');
+    setFolded(byId(VIEW_ID[view]), false);
     setOpenFlag(view, true);
     await windowFit();
   }
 
   async function toggleView(view: ViewName): Promise<void> {
+    const ticket = ++lastTicket;
     const others = (['settings', 'list', 'info'] as ViewName[]).filter((v) => v !== view);
-    for (const other of others) if (isOpen(other)) await closeView(other);
-    if (!isOpen(view)) return openView(view);
+    for (const other of others) if (isOpen(other) && !(await closeView(other, ticket))) return;
+    if (!isOpen(view)) return openView(view, ticket);
     if (view === 'list') {
       // Only the list's own toggle ends multi-select.
       page.multiSelect = false;
       page.selection.clear();
     }
-    await closeView(view);
+    await closeView(view, ticket);
   }
 
   // ---- actions -------------------------------------------------------------
@@ -200,10 +216,16 @@ export function createController(): Controller {
     if (task && task.display_mode === 'action') {
       try {
         // A toggle, so an action task that is already done is reopened.
-        setDocument(await commands.toggleTask(page.filePath, task.line_number));
+        setDocument(await commands.toggleTask(page.filePath, task.line_number, task.text));
         setState(await commands.getState());
       } catch (e) {
-        logError(e);
+        // A line that changed on disk is not ticked, and the cursor does not
+        // step past a task that was not done.
+        await editFailed(e);
+        if (e === FILE_CHANGED_ON_DISK) {
+          autoHide.arm();
+          return;
+        }
       }
     }
     try {
@@ -211,6 +233,17 @@ export function createController(): Controller {
       else await commands.navigateTask(page.filePath, 'next');
     } catch (e) {
       logError(e);
+    }
+    autoHide.arm();
+  }
+
+  /** Out of the ghost bar, and shown for at least the auto-hide delay (a second start, the show action). */
+  async function showBanner(): Promise<void> {
+    autoHide.stop();
+    const banner = byId('banner-view');
+    if (banner?.classList.contains('banner-faded')) {
+      banner.classList.remove('banner-faded');
+      await windowFit();
     }
     autoHide.arm();
   }
@@ -280,7 +313,10 @@ export function createController(): Controller {
     editInEditor,
     quit,
     shortcutAction,
+    showBanner,
+    hideBanner: () => autoHide.hideNow(),
     logError,
+    editFailed,
     setDocument,
     setState,
     redraw,

@@ -71,6 +71,16 @@ export function emitHostEvent(name: string, payload: unknown = null): void {
 
 // ---- host commands ----------------------------------------------------------
 
+/**
+ * A line edit's refusal: the line no longer says the text the page sent as
+ * `expectedText`, because the file changed on disk since the page read it.
+ */
+export const FILE_CHANGED_ON_DISK = 'the file changed on disk; reloaded';
+
+// The line-editing commands take the text the page saw on their line, when it
+// knows one; without it the host edits the line whatever it says.
+const seen = (expectedText: string | undefined) => (expectedText === undefined ? {} : { expectedText });
+
 export const commands = {
   getState: () => call<AppStateData>('cmd_get_state'),
   updateSetting: (key: string, value: string) => call<AppStateData>('cmd_update_setting', { key, value }),
@@ -82,15 +92,17 @@ export const commands = {
   readDocument: () => call<TodoDocument>('cmd_read_document'),
   parseTasks: (filePath: string) => call<TodoDocument>('cmd_parse_tasks', { filePath }),
   createFile: (filePath: string) => call<TodoDocument>('cmd_create_file', { filePath }),
-  toggleTask: (filePath: string, lineNumber: number) => call<TodoDocument>('cmd_toggle_task', { filePath, lineNumber }),
+  toggleTask: (filePath: string, lineNumber: number, expectedText?: string) =>
+    call<TodoDocument>('cmd_toggle_task', { filePath, lineNumber, ...seen(expectedText) }),
   appendTask: (filePath: string, text: string) => call<TodoDocument>('cmd_append_task', { filePath, text }),
-  insertTaskAfter: (filePath: string, targetLine: number, text: string) =>
-    call<TodoDocument>('cmd_insert_task_after', { filePath, targetLine, text }),
-  editTaskLine: (filePath: string, lineNumber: number, newText: string, mode: string) =>
-    call<TodoDocument>('cmd_edit_task_line', { filePath, lineNumber, newText, mode }),
-  deleteTask: (filePath: string, lineNumber: number) => call<TodoDocument>('cmd_delete_task', { filePath, lineNumber }),
-  moveTask: (filePath: string, fromLine: number, toLine: number) =>
-    call<TodoDocument>('cmd_move_task', { filePath, fromLine, toLine }),
+  insertTaskAfter: (filePath: string, targetLine: number, text: string, expectedText?: string) =>
+    call<TodoDocument>('cmd_insert_task_after', { filePath, targetLine, text, ...seen(expectedText) }),
+  editTaskLine: (filePath: string, lineNumber: number, newText: string, mode: string, expectedText?: string) =>
+    call<TodoDocument>('cmd_edit_task_line', { filePath, lineNumber, newText, mode, ...seen(expectedText) }),
+  deleteTask: (filePath: string, lineNumber: number, expectedText?: string) =>
+    call<TodoDocument>('cmd_delete_task', { filePath, lineNumber, ...seen(expectedText) }),
+  moveTask: (filePath: string, fromLine: number, toLine: number, expectedText?: string) =>
+    call<TodoDocument>('cmd_move_task', { filePath, fromLine, toLine, ...seen(expectedText) }),
   showBanner: () => call<null>('cmd_show_banner'),
   hideBanner: () => call<null>('cmd_hide_banner'),
   getMonitors: () => call<MonitorInfo[]>('cmd_get_monitors'),

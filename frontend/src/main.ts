@@ -9,13 +9,16 @@ import './styles/list.css';
 import './styles/menu.css';
 import './styles/settings.css';
 import './styles/info.css';
+import './styles/icons.css';
 import { createController } from './controller';
 import { mountBanner } from './views/banner';
+import { drawStaticIcons } from './views/icons';
 import { mountMenus } from './views/context-menus';
 import { mountInfo } from './views/info';
 import { mountList } from './views/list';
 import { mountSettings } from './views/settings';
 
+drawStaticIcons();
 const controller = createController();
 mountBanner(controller);
 mountSettings(controller);

@@ -7,6 +7,15 @@ import type { AppStateData, TaskItem, TodoDocument } from './types';
 /** The element of each view that folds open under the banner. */
 export const VIEW_ID: Record<ViewName, string> = { settings: 'settings-view', list: 'expanded-view', info: 'info-view' };
 
+/**
+ * Folds or unfolds a view. A folded view is also inert, so its controls are
+ * out of the Tab order and no key reaches them while it cannot be seen.
+ */
+export function setFolded(view: HTMLElement | null, folded: boolean): void {
+  view?.classList.toggle('view-closed', folded);
+  view?.toggleAttribute('inert', folded);
+}
+
 export function initialPageState(): PageState {
   return {
     document: null,

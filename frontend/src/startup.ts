@@ -4,7 +4,7 @@
 
 import type { Controller, ViewHooks } from './controller-api';
 import { commands, listen, shell } from './host';
-import { emptyDocument, fallbackState, VIEW_ID } from './page-state';
+import { emptyDocument, fallbackState, setFolded, VIEW_ID } from './page-state';
 
 /** Shown in the settings footer when the host cannot tell its version. */
 export const BUILTIN_VERSION = 'v0.2.1';
@@ -96,13 +96,15 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
   try {
     listen('shortcut-next-task', () => void c.shortcutAction());
     listen('file-changed', () => void onFileChanged(c));
+    listen('app-show', () => void c.showBanner());
+    listen('app-hide', () => c.hideBanner());
   } catch (e) {
     c.logError(e);
   }
 
-  byId(VIEW_ID.settings)?.classList.add('view-closed');
-  byId(VIEW_ID.list)?.classList.add('view-closed');
-  byId('banner-view')?.classList.remove('view-closed');
+  setFolded(byId(VIEW_ID.settings), true);
+  setFolded(byId(VIEW_ID.list), true);
+  setFolded(byId('banner-view'), false);
 
   try {
     for (const h of hooks) await h.rebuildDisplayButtons?.();

@@ -62,6 +62,7 @@ export interface FileFilter {
 export interface UpdateInfo {
   version: string;
   notes?: string;
+  pub_date?: string;
 }
 
-export type HostEvent = 'file-changed' | 'shortcut-next-task';
+export type HostEvent = 'file-changed' | 'shortcut-next-task' | 'app-show' | 'app-hide';

@@ -1,10 +1,7 @@
 #include "host/gtk/app.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +13,8 @@
 #include "host/app_config.h"
 #include "host/assets.h"
 #include "host/dispatch.h"
+#include "host/gtk/backend_choice.h"
+#include "host/gtk/app_instance.h"
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
@@ -23,7 +22,6 @@
 #include "host/gtk/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
-#include "state/state_file.h"
 
 namespace velto {
 namespace {
@@ -76,27 +74,18 @@ AppConfig assemble_on_config_thread() {
   return std::move(**job.result);
 }
 
-// ---- one banner per user ----------------------------------------------------
-
-// A second start would stack a second banner on the first and race it for
-// state.json. The lock lives in the data directory (what it protects) and is
-// held, by the open descriptor, until the process ends.
-bool another_banner_running() {
-  Result<std::filesystem::path> data_dir = resolve_data_dir();
-  if (!data_dir) return false;  // the set-up step reports it
-  const std::string lock = (*data_dir / "velto.lock").string();
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-}
-
 // ---- the application menu -------------------------------------------------------
 
 // The page sees every key before the window's shortcuts do: while it
-// records a new global shortcut it takes Ctrl+Q as keys, not as Quit. A key
-// the page leaves alone comes back from WebKit and reaches the shortcuts.
+// records a new global shortcut it takes Ctrl+Q as keys, not as Quit.
+// WebKit takes each new key for the page and hands back, through the
+// window, the ones the page leaves alone. Only those reach the shortcuts,
+// and the handler always ends the key's way there: GTK's own handling would
+// pass it to the view once more, which sends it to the page again, for ever.
 gboolean page_first(GtkWidget* window, GdkEventKey* event, gpointer) {
-  return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+  if (!gtk_window_propagate_key_event(GTK_WINDOW(window), event))
+    gtk_window_activate_key(GTK_WINDOW(window), event);
+  return TRUE;
 }
 
 // The banner has no menu bar; Ctrl+Q is GTK's standard Quit. Closing the
@@ -114,20 +103,37 @@ void add_quit_accelerator(GtkWindow* window) {
   g_object_unref(accelerators);
 }
 
+// ---- the display -------------------------------------------------------------
+
+// The backend is chosen before GTK starts (backend_choice.h). An inherited
+// GDK_BACKEND outranks the allowed backends (=wayland under x11 leaves GTK
+// none), and WebKit's helper processes read it too, so it is replaced for
+// the whole process.
+bool open_display(Backend backend) {
+  const char* name = gdk_backend_name(backend);
+  g_setenv("GDK_BACKEND", name, TRUE);
+  gdk_set_allowed_backends(name);
+  return gtk_init_check(nullptr, nullptr);
+}
+
 }  // namespace
 
 int run_application() {
-  // Moving the window and keeping it above others only work on X11; under a
-  // Wayland session GTK runs through XWayland.
-  gdk_set_allowed_backends("x11");
+  const Backend backend = backend_for_this_session();
   g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
   g_set_application_name(std::string(app_config::kProductName).c_str());
-  if (!gtk_init_check(nullptr, nullptr)) fatal("cannot open the X11 display", 1);
+  if (!open_display(backend))
+    fatal(backend == Backend::kX11 ? "cannot open the X11 display: the banner needs an X11 or XWayland display; "
+                                     "start it from a desktop session, or set DISPLAY"
+                                   : "cannot open the Wayland display: start the banner from a Wayland session, "
+                                     "or with VELTO_BACKEND=x11",
+          1);
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
   follow_desktop_color_scheme();
 
   const AppConfig config = assemble_on_config_thread();
-  if (another_banner_running()) {
+  const BannerInstance instance = claim_banner_instance();
+  if (!instance.first) {
     std::fprintf(stderr, "velto: Velto is already running\n");
     return 0;
   }
@@ -138,6 +144,7 @@ int run_application() {
   const EventSink emit = page_event_sink(banner.view);
   GtkShell shell(banner.window, emit);
   add_quit_accelerator(banner.window);
+  serve_banner_actions(instance, banner.window, emit);
 
   // The set-up step, before any command is served.
   configure_transparent_window(banner.window);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/gtk/layer_surface.h"
 #include "host/page_policy.h"
 
 namespace velto {
@@ -126,6 +127,7 @@ BannerWindow create_banner_window(const app_config::WindowConfig& config,
   gtk_window_set_focus_on_map(banner.window, config.focused);
   gtk_window_set_deletable(banner.window, config.closable);
   if (config.on_all_workspaces) gtk_window_stick(banner.window);
+  attach_layer_surface(banner.window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(banner.view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 

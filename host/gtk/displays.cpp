@@ -1,5 +1,6 @@
 #include "host/gtk/displays.h"
 
+#include "host/gtk/layer_surface.h"
 #include "host/window_placement.h"
 
 namespace velto {
@@ -34,6 +35,10 @@ Result<std::vector<MonitorInfo>> list_monitors(GtkWindow* window) {
 }
 
 std::optional<MonitorInfo> current_monitor(GtkWindow* window) {
+  if (is_layer_surface(window)) {
+    GdkMonitor* monitor = layer_surface_monitor(window);
+    return monitor ? std::optional(monitor_info(monitor)) : std::nullopt;
+  }
   GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
   if (!native) return std::nullopt;
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window)), native);

@@ -6,6 +6,7 @@
 #undef Status  // Xlib's macro; ours is velto::Status
 
 #include "host/accelerator.h"
+#include "host/gtk/backend_choice.h"
 
 namespace velto {
 namespace {
@@ -60,10 +61,19 @@ std::string as_pressed(const std::string& accelerator) {
   return result;
 }
 
+// Neither way works: say which way does.
+constexpr char kFallback[] =
+    ". Bind the command velto --next-task to a key in the desktop's keyboard settings instead";
+
 }  // namespace
 
-GlobalShortcut::GlobalShortcut(EventSink emit) : emit_(std::move(emit)) {
-  if (!on_x11()) return;
+// On a Wayland session an X11 grab fires only while an XWayland window has
+// the focus, so there the portal is the one way to a global shortcut.
+GlobalShortcut::GlobalShortcut(EventSink emit)
+    : emit_(std::move(emit)), wayland_session_(wayland_session()), portal_([this] {
+        if (emit_) emit_("shortcut-next-task");
+      }) {
+  if (wayland_session_ || !on_x11()) return;
   gdk_window_add_filter(gdk_get_default_root_window(), watch_grabbed_keys, nullptr);
   keybinder_init();
   // Match the key and modifiers as pressed. The "cooked" matching translates
@@ -81,7 +91,13 @@ void GlobalShortcut::on_press() {
 Result<bool> GlobalShortcut::register_next_task(const std::string& accelerator) {
   const auto gtk_accelerator = to_gtk_accelerator(accelerator);
   if (!gtk_accelerator) return false;
-  if (!on_x11()) return fail("global shortcuts need an X11 session");
+  if (wayland_session_) {
+    Status bound = portal_.bind(*to_portal_trigger(accelerator));
+    if (!bound)
+      return fail("cannot register " + accelerator + " on this Wayland session: " + bound.error() + kFallback);
+    return true;
+  }
+  if (!on_x11()) return fail("cannot register " + accelerator + ": this session has no X11 key grabs" + kFallback);
   const std::string grab = as_pressed(*gtk_accelerator);
   if (!keybinder_bind(grab.c_str(), on_grabbed_key, this))
     return fail("cannot register " + accelerator + ": the keys are taken by another program");
@@ -90,6 +106,7 @@ Result<bool> GlobalShortcut::register_next_task(const std::string& accelerator) 
 }
 
 Status GlobalShortcut::unregister_all() {
+  portal_.close();
   for (const std::string& accelerator : bound_) keybinder_unbind_all(accelerator.c_str());
   bound_.clear();
   return {};

@@ -1,11 +1,13 @@
-// The system-wide "next task" shortcut, grabbed on the X11 root window
-// through keybinder.
+// The system-wide "next task" shortcut: on a Wayland session bound by the
+// desktop portal, on an X11 session grabbed on the root window through
+// keybinder.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "base/result.h"
+#include "host/gtk/portal_shortcut.h"
 #include "host/shell.h"
 
 namespace velto {
@@ -20,8 +22,8 @@ class GlobalShortcut {
   GlobalShortcut& operator=(const GlobalShortcut&) = delete;
 
   // false, registering nothing, when `accelerator` does not parse; an error
-  // text when the desktop refuses it (another program holds the keys, or the
-  // session has no X11 key grabs).
+  // text when the desktop refuses it (another program holds the keys, or a
+  // Wayland session has no portal for global shortcuts).
   Result<bool> register_next_task(const std::string& accelerator);
   Status unregister_all();
 
@@ -30,6 +32,8 @@ class GlobalShortcut {
 
  private:
   EventSink emit_;
+  bool wayland_session_;
+  PortalShortcut portal_;
   std::vector<std::string> bound_;  // GTK accelerator strings we hold
 };
 

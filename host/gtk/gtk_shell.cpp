@@ -1,6 +1,7 @@
 #include "host/gtk/gtk_shell.h"
 
 #include "host/gtk/displays.h"
+#include "host/gtk/layer_surface.h"
 #include "host/window_placement.h"
 
 namespace velto {
@@ -16,7 +17,12 @@ PhysicalSize window_outer_size(GtkWindow* window) {
 
 PhysicalPoint window_outer_position(GtkWindow* window) {
   int x = 0, y = 0;
-  gtk_window_get_position(window, &x, &y);
+  if (is_layer_surface(window)) {
+    const GdkPoint corner = layer_surface_position(window);
+    x = corner.x, y = corner.y;
+  } else {
+    gtk_window_get_position(window, &x, &y);
+  }
   const double scale = window_scale(window);
   return {logical_to_physical(x, scale), logical_to_physical(y, scale)};
 }
@@ -33,7 +39,12 @@ void set_window_size(GtkWindow* window, int32_t width, int32_t height) {
 
 void set_window_position(GtkWindow* window, int32_t x, int32_t y) {
   const double scale = window_scale(window);
-  gtk_window_move(window, physical_to_logical(x, scale), physical_to_logical(y, scale));
+  const int logical_x = physical_to_logical(x, scale), logical_y = physical_to_logical(y, scale);
+  // A layer surface cannot be moved; it is anchored with margins instead.
+  if (is_layer_surface(window))
+    place_layer_surface(window, logical_x, logical_y);
+  else
+    gtk_window_move(window, logical_x, logical_y);
 }
 
 // GTK's show, hide and present cannot fail; the error prefixes of the

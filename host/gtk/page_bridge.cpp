@@ -1,10 +1,13 @@
 #include "host/gtk/page_bridge.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/gtk/page_reply.h"
 #include "host/gtk/shell_services.h"
+#include "host/page_console.h"
 #include "host/page_policy.h"
 
 namespace velto {
@@ -15,11 +18,40 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+// One console.error call of the page, as the text of each argument. The
+// reply is left to WebKit (undefined): the script does not wait for one.
+gboolean on_console_error(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*, gpointer view) {
+  const char* page = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+  if (!page || !is_page_uri(page)) return TRUE;
+  char* text = jsc_value_to_json(message, 0);
+  const nlohmann::json parts_json = nlohmann::json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  if (!parts_json.is_array()) return TRUE;
+  std::vector<std::string> parts;
+  for (const nlohmann::json& part : parts_json) parts.push_back(part.is_string() ? part.get<std::string>() : part.dump());
+  if (const std::optional<std::string> line = forwarded_console_line(parts))
+    std::fprintf(stderr, "%s\n", line->c_str());
+  return TRUE;
+}
+
+void forward_console_errors(const BannerWindow& banner) {
+  const std::string handler(kConsoleHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(banner.content, handler.c_str(), nullptr);
+  g_signal_connect(banner.content, ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(on_console_error), banner.view);
+  const std::string source(kConsoleForwardScript);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(banner.content, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 PageBridge::PageBridge(const BannerWindow& banner) : banner_(banner) {
   webkit_user_content_manager_register_script_message_handler_with_reply(banner_.content, "velto", nullptr);
   g_signal_connect(banner_.content, "script-message-with-reply-received::velto", G_CALLBACK(on_message), this);
+  forward_console_errors(banner_);
 }
 
 void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_reply) {
@@ -33,10 +65,10 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
   char* text = jsc_value_to_json(message, 0);
   nlohmann::json call = nlohmann::json::parse(text ? text : "", nullptr, false);
   g_free(text);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
-    return reply->reject("bad call: expected {cmd, args}");
-  const std::string name = call["cmd"].get<std::string>();
-  const nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json();
+  Result<PageCall> parsed = read_page_call(call);
+  if (!parsed) return reply->reject(parsed.error());
+  const std::string& name = parsed->name;
+  const nlohmann::json& args = *parsed->args;
 
   if (name.starts_with(kShellServicePrefix)) return run_shell_service(banner_.window, name, args, std::move(reply));
   if (!commands_) return reply->reject("not ready: the banner is still starting");

@@ -18,7 +18,8 @@ namespace velto {
 // text (command-not-found included).
 using TableCommands = std::function<Result<std::string>(std::string_view name, const nlohmann::json& args)>;
 
-// Registers the "velto" message handler on the window's content manager.
+// Registers the "velto" message handler on the window's content manager,
+// and the page's console.error lines tagged "[lumen-strip]" go to stderr.
 // Calls are served only once `commands` is set (after the set-up step; the
 // page's calls wait in the main loop until then). Lives as long as the window.
 class PageBridge {

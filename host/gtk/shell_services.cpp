@@ -9,6 +9,7 @@
 #include "host/dispatch.h"
 #include "host/gtk/displays.h"
 #include "host/gtk/gtk_shell.h"
+#include "host/gtk/updater_service.h"
 
 namespace velto {
 namespace {
@@ -211,8 +212,7 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     return reply->resolve("null");
   }
-  if (name == "shell:updater.check" || name == "shell:updater.downloadAndInstall")
-    return reply->reject("updater: updates are not available in this build");
+  if (is_updater_service(name)) return run_updater_service(name, std::move(reply));
   reply->reject("command " + std::string(name) + " not found");
 }
 

@@ -81,6 +81,10 @@ stop_velto() {
     for _ in $(seq 40); do kill -0 "$child" 2>/dev/null || break; sleep 0.05; done
     kill "$child" 2>/dev/null || true
   done
+  # A web process still writing its shader cache would make the clean-up's rm fail.
+  for child in $velto_children; do
+    for _ in $(seq 40); do kill -0 "$child" 2>/dev/null || break; sleep 0.05; done
+  done
   velto_pid=""
 }
 
@@ -112,10 +116,11 @@ screenshot() { import -window root "$1"; }
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # Waits until the page has painted the region (more than one colour in it)
-# and two screenshots of it taken 200 ms apart are equal.
+# and two screenshots of it taken 200 ms apart are equal; `$3` seconds at
+# most (10 by default; a loaded machine may take longer to paint at start).
 wait_for_still_region() {
   local region=$1 out=$2
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + ${3:-10}))
   screenshot "$work/still-a.png"
   while ((SECONDS < deadline)); do
     sleep 0.2

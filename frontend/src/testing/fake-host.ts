@@ -104,6 +104,9 @@ export function fakeHost(initial: { state?: AppStateData; document?: TodoDocumen
       return copy(host.document);
     },
     cmd_toggle_task: (a: any) => {
+      // As the host does, a line that no longer shows the text the page saw is left alone.
+      const seen = host.document.sections.flatMap((s) => s.tasks).find((t) => t.line_number === a.lineNumber)?.text;
+      if (a.expectedText !== undefined && seen !== a.expectedText) throw 'the file changed on disk; reloaded';
       for (const s of host.document.sections)
         for (const t of s.tasks) if (t.line_number === a.lineNumber) t.completed = !t.completed;
       return copy(host.document);
@@ -179,6 +182,7 @@ export async function freshPage(
     if (!handler) throw `no fake for ${cmd}`;
     return handler(args);
   });
+  (await import('../views/icons')).drawStaticIcons();
   const { createController } = await import('../controller');
   const c = createController();
   if (banner) (await import('../views/banner')).mountBanner(c);

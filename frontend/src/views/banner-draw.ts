@@ -4,7 +4,9 @@
 import type { PageState } from '../controller-api';
 import { currentTaskOf } from '../page-state';
 import type { AppStateData, TaskItem, TodoDocument } from '../types';
+import { setIcon, setTextWithIcons } from './icons';
 import { renderInline } from './links';
+import { clampTaskText } from './task-clamp';
 import { LAST_WALKAROUND_STEP, PRACTICE_STEP, walkaroundSteps } from './walkaround';
 
 const PATH_SEPARATOR = ' › ';
@@ -23,7 +25,7 @@ export function drawTick({ shown, done = false, bullet = false }: TickLook): voi
   box.hidden = !shown;
   box.classList.toggle('done', done);
   box.classList.toggle('bullet', bullet);
-  box.textContent = bullet ? '•' : done ? '☑' : '□';
+  setIcon(box, bullet ? '•' : done ? '☑' : '□');
   box.setAttribute('aria-checked', String(done));
   if (bullet) box.setAttribute('aria-disabled', 'true');
   else box.removeAttribute('aria-disabled');
@@ -52,7 +54,7 @@ function drawProgress(fillPct: number, visible: boolean): void {
 function drawWalkaround(step: number, userAgent: string, shortcut: string | null): void {
   const { heading, text } = walkaroundSteps(userAgent, shortcut)[step];
   el('current-heading').textContent = heading;
-  el('task-text').textContent = text;
+  setTextWithIcons(el('task-text'), text);
   drawTick({ shown: step === PRACTICE_STEP });
   drawContext([]);
   if (step === 0) {
@@ -110,8 +112,9 @@ export function drawCounter(page: PageState): void {
 export function drawBanner(page: PageState, userAgent: string = navigator.userAgent): void {
   if (page.filePath === null) {
     drawWalkaround(page.walkaroundStep, userAgent, page.state?.shortcut_next_task ?? null);
-    return;
+  } else {
+    if (page.document && page.state) drawTask(currentTaskOf(page.document, page.state), page.document, page.state);
+    drawCounter(page);
   }
-  if (page.document && page.state) drawTask(currentTaskOf(page.document, page.state), page.document, page.state);
-  drawCounter(page);
+  clampTaskText();
 }

@@ -1,10 +1,12 @@
 // Icons of the banner that other parts of the page switch: the pin and the
 // auto-scroll button. Tooltip and accessible name always change together.
 
-function setIcon(id: string, glyph: string, tooltip?: string): void {
+import { setIcon } from './icons';
+
+function setButtonIcon(id: string, glyph: string, tooltip?: string): void {
   const el = document.getElementById(id);
   if (!el) return;
-  el.textContent = glyph;
+  setIcon(el, glyph);
   if (tooltip !== undefined) {
     el.title = tooltip;
     el.setAttribute('aria-label', tooltip);
@@ -16,10 +18,10 @@ function setIcon(id: string, glyph: string, tooltip?: string): void {
  * and from auto-scroll, "Autohide" from the pin button); unpinned shows the pin.
  */
 export function showPin(pinned: boolean, pinnedTooltip: 'Unpin' | 'Autohide' = 'Unpin'): void {
-  if (pinned) setIcon('btn-hide', '👁', pinnedTooltip);
-  else setIcon('btn-hide', '📌', 'Pin');
+  if (pinned) setButtonIcon('btn-hide', '👁', pinnedTooltip);
+  else setButtonIcon('btn-hide', '📌', 'Pin');
 }
 
 export function showAutoScroll(running: boolean): void {
-  setIcon('btn-autoscroll', running ? '⏸' : '▶');
+  setButtonIcon('btn-autoscroll', running ? '⏸' : '▶');
 }

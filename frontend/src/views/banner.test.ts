@@ -25,7 +25,7 @@ describe('tick', () => {
     expect(p.el('task-text').classList.contains('task-completed')).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_get_state']);
-    expect(p.host.calls[0].args).toEqual({ filePath: '/t.md', lineNumber: 1 });
+    expect(p.host.calls[0].args).toEqual({ filePath: '/t.md', lineNumber: 1, expectedText: 'First' });
     expect(p.el('task-counter').textContent).toBe('1 / 3');
     await vi.advanceTimersByTimeAsync(399);
     expect(p.host.names()).not.toContain('cmd_navigate_task');
@@ -33,6 +33,23 @@ describe('tick', () => {
     expect(p.host.names()).toContain('cmd_navigate_task');
     await vi.advanceTimersByTimeAsync(400);
     expect(p.el('task-text').textContent).toBe('Second');
+  });
+
+  it('after an outside change, ticks nothing, re-reads the file and stays on the task', async () => {
+    const p = await openPage();
+    // An editor put a line above: the page still holds "First" on line 1.
+    p.host.document = doc(
+      section('Today', [task('Inserted', 1), task('First', 2), task('Second', 3), task('Note', 4, { display_mode: 'bullet' })]),
+    );
+    click(p, 'btn-done');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_parse_tasks', 'cmd_get_state']);
+    expect(p.host.calls[0].args).toEqual({ filePath: '/t.md', lineNumber: 1, expectedText: 'First' });
+    expect(p.host.document.sections[0].tasks.map((t) => t.completed)).toEqual([false, false, false, false]);
+    expect(p.c.page.document).toEqual(p.host.document);
+    expect(p.el('task-text').textContent).toBe('Inserted');
+    expect(p.el('btn-done').classList.contains('done')).toBe(false);
+    expect(spy.errors).not.toHaveBeenCalled();
   });
 
   it('reopens a done task and stays on it', async () => {
@@ -91,7 +108,7 @@ describe('tick', () => {
 
 describe('wheel', () => {
   it.each([
-    // events (deltaY, deltaMode), expected steps
+    // events (deltaY, deltaMode, wheelDeltaY), expected steps
     [[[47, 0]], 0],
     [[[48, 0]], 1],
     [[[20, 0], [20, 0], [10, 0]], 1],
@@ -99,10 +116,20 @@ describe('wheel', () => {
     [[[2, 1]], 0],
     [[[-60, 0]], 1],
     [[[30, 0], [-30, 0]], 0],
+    // WebKitGTK: one mouse-wheel notch is 24 px, and -120 (one notch down) in wheelDeltaY
+    [[[24, 0, -120]], 1],
+    [[[-24, 0, 120]], 1],
+    [[[24, 0, -120], [24, 0, -120]], 2],
+    [[[48, 0, -240]], 1], // two notches in one event: one step, as any distance spent at once
+    // a touchpad's smooth deltas are fractions of a notch and keep adding up to 48 px
+    [[[24, 0, -60]], 0],
+    [[[24, 0, -60], [24, 0, -60]], 1],
+    [[[4.8, 0, -24]], 0],
   ])('%j makes %i step(s)', async (events, steps) => {
     const p = await openPage();
-    for (const [dy, mode] of events) {
+    for (const [dy, mode, wheelDeltaY] of events) {
       const e = new WheelEvent('wheel', { deltaY: dy, deltaMode: mode, bubbles: true, cancelable: true });
+      if (wheelDeltaY !== undefined) Object.defineProperty(e, 'wheelDeltaY', { value: wheelDeltaY });
       p.el('banner-view').dispatchEvent(e);
       expect(e.defaultPrevented).toBe(true);
     }
@@ -157,7 +184,7 @@ describe('pin', () => {
 
 describe('auto-hide', () => {
   const leave = (_p: Page) => document.dispatchEvent(new MouseEvent('mouseout', { relatedTarget: null }));
-  const enter = (_p: Page) => document.dispatchEvent(new MouseEvent('mousemove'));
+  const enter = (_p: Page, screenX = 0) => document.dispatchEvent(new MouseEvent('mousemove', { screenX }));
 
   it('fades after the delay, shrinks to the ghost bar 300 ms later, and comes back on entry', async () => {
     const p = await openPage({ autohide_delay: 1 });
@@ -182,6 +209,29 @@ describe('auto-hide', () => {
     expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
+  });
+
+  it('a pointer resting inside when the shortcut hides the banner brings it back by moving', async () => {
+    const p = await openPage();
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(0);
+    // The shortcut arms auto-hide while the pointer stays on the banner; the
+    // web view's moves for a pointer at rest leave the hide running.
+    p.c.armAutoHide();
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 6 } });
+
+    enter(p, 140); // a move inside the ghost bar
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(p.host.calls.at(-2)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 120 } });
+
+    // A move before the fade stops the timers, as entering does.
+    p.c.armAutoHide();
+    enter(p, 150);
+    expect(vi.getTimerCount()).toBe(0);
   });
 
   it('a return before the fade stops both timers', async () => {
@@ -312,5 +362,18 @@ describe('update button', () => {
     expect(p.el('btn-update').classList.contains('updating')).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
     expect(p.host.names()).toEqual(['shell:updater.downloadAndInstall']);
+  });
+
+  it('ignores a failed install without a word', async () => {
+    const p = await openPage();
+    p.host.on('shell:updater.downloadAndInstall', () => {
+      throw 'updater: the package signature is not valid';
+    });
+    p.el('btn-update').hidden = false;
+    click(p, 'btn-update');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(p.host.names()).toEqual(['shell:updater.downloadAndInstall']);
+    expect(spy.errors).not.toHaveBeenCalled();
+    expect(p.el('btn-update').textContent).toBe('...');
   });
 });

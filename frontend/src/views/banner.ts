@@ -6,6 +6,7 @@ import { commands, shell } from '../host';
 import { sleep } from '../page-state';
 import { drawBanner, drawTick } from './banner-draw';
 import { showPin } from './banner-icons';
+import { watchTaskClamp } from './task-clamp';
 import { PRACTICE_STEP } from './walkaround';
 
 /** Wheel distance that makes one step; smaller trackpad events add up to it. */
@@ -17,10 +18,22 @@ export const WALKAROUND_TICK_MS = 600;
 
 const el = (id: string) => document.getElementById(id) as HTMLElement;
 
-/** A wheel event's vertical distance in pixels (lines count 16 px, pages a full step). */
-export function wheelPixels(e: WheelEvent): number {
+/** What the web views report for one notch of a mouse wheel, beside the pixels. */
+const NOTCH_TICKS = 120;
+
+type WheelDistance = Pick<WheelEvent, 'deltaY' | 'deltaMode'> & { wheelDeltaY?: number };
+
+/**
+ * A wheel event's vertical distance in pixels (lines count 16 px, pages a full
+ * step). A mouse wheel's notch counts a full step: WebKitGTK reports it as only
+ * 24 px, but also as whole multiples of 120 in `wheelDeltaY`, which the
+ * fractional smooth deltas of a touchpad are not.
+ */
+export function wheelPixels(e: WheelDistance): number {
   if (e.deltaMode === 1) return e.deltaY * LINE_PX;
   if (e.deltaMode === 2) return e.deltaY * WHEEL_STEP_PX;
+  const ticks = e.wheelDeltaY ?? 0;
+  if (ticks !== 0 && ticks % NOTCH_TICKS === 0) return (-ticks / NOTCH_TICKS) * WHEEL_STEP_PX;
   return e.deltaY;
 }
 
@@ -56,11 +69,11 @@ export function mountBanner(c: Controller): void {
     // Tick at once; the host's answer redraws it anyway.
     if (!wasDone) drawTick({ shown: true, done: true });
     try {
-      c.setDocument(await commands.toggleTask(path, task.line_number));
+      c.setDocument(await commands.toggleTask(path, task.line_number, task.text));
       c.setState(await commands.getState());
       c.redraw();
     } catch (e) {
-      c.logError(e);
+      await c.editFailed(e);
       return;
     }
     if (wasDone) return; // reopening a task keeps the cursor where it is
@@ -107,7 +120,10 @@ export function mountBanner(c: Controller): void {
     const button = el('btn-update');
     button.textContent = '...';
     button.classList.add('updating');
-    shell.updater.downloadAndInstall().catch((e) => c.logError(e));
+    shell.updater.downloadAndInstall().catch(() => {
+      // The updater refused or failed (network, signature, install): the
+      // running version simply stays; nothing to tell the user.
+    });
   }
 
   // ---- hover tracking and auto-hide ----------------------------------------
@@ -127,8 +143,21 @@ export function mountBanner(c: Controller): void {
     c.armAutoHide();
   }
 
-  function pointerIn(): void {
-    if (pointerInside) return;
+  let lastPointer = '';
+
+  function pointerIn(e: MouseEvent): void {
+    const at = `${e.screenX},${e.screenY}`;
+    const moved = at !== lastPointer;
+    lastPointer = at;
+    if (pointerInside) {
+      // The global shortcut hides the banner wherever the pointer is, so a
+      // pointer that moves inside must still wake it, as entering does. The
+      // web view's own moves for a pointer at rest (after a redraw) don't.
+      if (!moved) return;
+      c.stopAutoHide();
+      if (el('banner-view').classList.contains('banner-faded')) showBanner();
+      return;
+    }
     pointerInside = true;
     showBanner();
   }
@@ -159,12 +188,13 @@ export function mountBanner(c: Controller): void {
     const root = document.documentElement;
     root.addEventListener('mouseenter', pointerIn);
     document.addEventListener('mousemove', pointerIn);
-    document.addEventListener('mouseover', (e) => e.relatedTarget === null && pointerIn());
+    document.addEventListener('mouseover', (e) => e.relatedTarget === null && pointerIn(e));
     root.addEventListener('mouseleave', pointerOut);
     document.addEventListener('mouseout', (e) => e.relatedTarget === null && pointerOut());
     window.addEventListener('blur', pointerOut);
 
     showPin(!!page.state?.pinned, 'Unpin');
+    watchTaskClamp();
   }
 
   c.registerViews({ drawBanner: () => drawBanner(page), attachHandlers });

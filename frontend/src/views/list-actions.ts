@@ -3,7 +3,7 @@
 // host command; the answers replace the controller's copies, then it redraws.
 
 import type { Controller } from '../controller-api';
-import { commands } from '../host';
+import { commands, FILE_CHANGED_ON_DISK } from '../host';
 import { make, wait } from './dom';
 import { editMode, taskAtLine, withFormatPrefix } from './prefix';
 
@@ -39,12 +39,17 @@ export function rowForLine(line: number): HTMLElement | null {
 export async function toggleLine(ctrl: Controller, line: number): Promise<void> {
   if (!ctrl.hasPath()) return;
   try {
-    ctrl.setDocument(await commands.toggleTask(ctrl.page.filePath!, line));
+    ctrl.setDocument(await commands.toggleTask(ctrl.page.filePath!, line, seenText(ctrl, line)));
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {
-    ctrl.logError(e);
+    await ctrl.editFailed(e);
   }
+}
+
+/** The text the page shows for a line, which an edit sends along to be checked. */
+function seenText(ctrl: Controller, line: number): string | undefined {
+  return taskAtLine(ctrl.page.document, line)?.text;
 }
 
 /**
@@ -85,9 +90,12 @@ export function editTask(ctrl: Controller, line: number): void {
   const row = rowForLine(line);
   const textEl = row?.querySelector('.entry-text');
   if (!row || !textEl) return;
-  const original = taskAtLine(ctrl.page.document, line)?.text ?? textEl.textContent ?? '';
+  // Taken now: a redraw held back while the field is open may already have
+  // replaced the document by the time the edit is sent.
+  const seen = seenText(ctrl, line);
+  const original = seen ?? textEl.textContent ?? '';
   const field = oneShotField(
-    (newText) => void commitEdit(ctrl, line, original, newText),
+    (newText) => void commitEdit(ctrl, line, original, newText, seen),
     () => ctrl.redraw(),
   );
   field.value = original;
@@ -97,7 +105,13 @@ export function editTask(ctrl: Controller, line: number): void {
   field.select();
 }
 
-async function commitEdit(ctrl: Controller, line: number, original: string, newText: string): Promise<void> {
+async function commitEdit(
+  ctrl: Controller,
+  line: number,
+  original: string,
+  newText: string,
+  seen: string | undefined,
+): Promise<void> {
   // Clicking away from an untouched field must not rewrite the line: the host
   // rebuilds it from its marker and the new text, which would drop its
   // indentation (or, in full-line mode, the marker itself).
@@ -107,12 +121,12 @@ async function commitEdit(ctrl: Controller, line: number, original: string, newT
   }
   try {
     ctrl.setDocument(
-      await commands.editTaskLine(ctrl.page.filePath!, line, newText, editMode(ctrl.page.state)),
+      await commands.editTaskLine(ctrl.page.filePath!, line, newText, editMode(ctrl.page.state), seen),
     );
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {
-    ctrl.logError(e); // the field stays until the next redraw
+    await ctrl.editFailed(e); // the field stays until the next redraw
   }
 }
 
@@ -121,6 +135,7 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
   const row = rowForLine(line);
   if (!row) return;
   const referenceMode = taskAtLine(ctrl.page.document, line)?.display_mode || 'action';
+  const seen = seenText(ctrl, line);
   const insertRow = make('div', 'expanded-entry insert-row');
   insertRow.setAttribute('role', 'listitem');
   const field = oneShotField(
@@ -130,7 +145,7 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
         ctrl.redraw();
         return;
       }
-      void commitInsert(ctrl, line, withFormatPrefix(typed, editMode(ctrl.page.state), referenceMode));
+      void commitInsert(ctrl, line, withFormatPrefix(typed, editMode(ctrl.page.state), referenceMode), seen);
     },
     () => {
       insertRow.remove();
@@ -143,14 +158,14 @@ export function addTaskBelow(ctrl: Controller, line: number): void {
   field.focus();
 }
 
-async function commitInsert(ctrl: Controller, line: number, text: string): Promise<void> {
+async function commitInsert(ctrl: Controller, line: number, text: string, seen: string | undefined): Promise<void> {
   if (!ctrl.hasPath()) return;
   try {
-    ctrl.setDocument(await commands.insertTaskAfter(ctrl.page.filePath!, line, text));
+    ctrl.setDocument(await commands.insertTaskAfter(ctrl.page.filePath!, line, text, seen));
     ctrl.setState(await commands.getState());
     ctrl.redraw();
   } catch (e) {
-    ctrl.logError(e);
+    await ctrl.editFailed(e);
   }
 }
 
@@ -160,9 +175,10 @@ export async function deleteTask(ctrl: Controller, line: number): Promise<void> 
   const row = rowForLine(line);
   const section = Number(row?.dataset.si ?? -1);
   const index = Number(row?.dataset.ti ?? -1);
+  const seen = seenText(ctrl, line);
   await fadeOut([line]);
   try {
-    ctrl.setDocument(await commands.deleteTask(ctrl.page.filePath!, line));
+    ctrl.setDocument(await commands.deleteTask(ctrl.page.filePath!, line, seen));
     const state = await commands.getState();
     // The tasks after the deleted one moved up by one; follow them locally
     // until the next state read. Only the cursor's own section moves.
@@ -171,7 +187,7 @@ export async function deleteTask(ctrl: Controller, line: number): Promise<void> 
     }
     ctrl.setState(state);
   } catch (e) {
-    ctrl.logError(e);
+    await ctrl.editFailed(e);
   }
   ctrl.redraw();
 }
@@ -189,29 +205,40 @@ export async function deleteSelected(ctrl: Controller): Promise<void> {
   const { page } = ctrl;
   if (!ctrl.hasPath() || page.selection.size === 0) return;
   const lines = [...page.selection].sort((a, b) => b - a);
+  // Highest first, so the lines still to go keep their numbers and texts.
+  const seen = new Map(lines.map((line) => [line, seenText(ctrl, line)]));
   await fadeOut(lines);
+  let changed: unknown = null;
   for (const line of lines) {
     try {
-      ctrl.setDocument(await commands.deleteTask(page.filePath!, line));
+      ctrl.setDocument(await commands.deleteTask(page.filePath!, line, seen.get(line)));
     } catch (e) {
-      ctrl.logError(e);
+      if (e === FILE_CHANGED_ON_DISK) changed = e;
+      else ctrl.logError(e);
     }
   }
   await refreshStateAndLeave(ctrl);
+  if (changed) await ctrl.editFailed(changed);
 }
 
 /** Toggles every selected line in the order they were selected. */
 export async function toggleSelected(ctrl: Controller): Promise<void> {
   const { page } = ctrl;
   if (!ctrl.hasPath() || page.selection.size === 0) return;
-  for (const line of [...page.selection]) {
+  const lines = [...page.selection];
+  // A toggle moves no line, so each line keeps the text the page showed.
+  const seen = new Map(lines.map((line) => [line, seenText(ctrl, line)]));
+  let changed: unknown = null;
+  for (const line of lines) {
     try {
-      ctrl.setDocument(await commands.toggleTask(page.filePath!, line));
+      ctrl.setDocument(await commands.toggleTask(page.filePath!, line, seen.get(line)));
     } catch (e) {
-      ctrl.logError(e);
+      if (e === FILE_CHANGED_ON_DISK) changed = e;
+      else ctrl.logError(e);
     }
   }
   await refreshStateAndLeave(ctrl);
+  if (changed) await ctrl.editFailed(changed);
 }
 
 async function refreshStateAndLeave(ctrl: Controller): Promise<void> {

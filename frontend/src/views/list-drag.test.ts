@@ -1,6 +1,6 @@
 import { doc, fakeHost, section, state, task } from '../testing/fake-host';
 import { FILE, pointAt, pointer, settle, viewPage } from '../testing/view-page';
-import { planMoves } from './list-drag';
+import { planMoves, seenTextsOfMoves } from './list-drag';
 
 /** What the host's move does: the line ends up directly above the line that stood at `to`. */
 function applyMove(lines: string[], from: number, to: number): void {
@@ -33,6 +33,12 @@ describe('moving several selected lines', () => {
   it('sends no move for a block already in place', () => {
     expect(planMoves([3, 4], 5)).toEqual([]);
     expect(planMoves([2, 4], 5)).toEqual([[2, 4]]);
+  });
+
+  it('names the line each move takes by the text the page showed for it', () => {
+    const shown = doc(section('', [task('x4', 4), task('x5', 5), task('x6', 6)], 3, 0));
+    expect(seenTextsOfMoves(shown, planMoves([4, 5, 6], 1))).toEqual(['x6', 'x5', 'x4']);
+    expect(seenTextsOfMoves(shown, [[2, 9], [3, 1]])).toEqual([undefined, 'x4']);
   });
 
   it('sends each move in the numbering of the file as it then stands', () => {
@@ -74,7 +80,7 @@ describe('dragging rows', () => {
     const p = await listPage();
     expect(await drag(row(1), row(4))).toEqual([true, true]);
     expect(p.host.calls.map((c) => c.cmd)).toEqual(['cmd_move_task', 'cmd_parse_tasks', 'cmd_get_state']);
-    expect(p.host.calls[0].args).toEqual({ filePath: FILE, fromLine: 1, toLine: 4 });
+    expect(p.host.calls[0].args).toEqual({ filePath: FILE, fromLine: 1, toLine: 4, expectedText: 'a' });
     expect(document.querySelectorAll('.dragging, .drag-over')).toHaveLength(0);
     await new Promise((r) => setTimeout(r, 0));
     expect(p.c.page.dragging).toBe(false);
@@ -83,7 +89,7 @@ describe('dragging rows', () => {
   it('drops onto an empty section under its heading', async () => {
     const p = await listPage();
     await drag(row(2), zone());
-    expect(p.host.calls[0].args).toEqual({ filePath: FILE, fromLine: 2, toLine: 7 });
+    expect(p.host.calls[0].args).toEqual({ filePath: FILE, fromLine: 2, toLine: 7, expectedText: 'b' });
   });
 
   it('does nothing below the 8 px threshold, and the press stays a click', async () => {
@@ -105,8 +111,11 @@ describe('dragging rows', () => {
     for (const l of [1, 2, 3]) p.c.page.selection.add(l);
     p.c.redraw();
     await drag(row(2), zone());
-    const moves = p.host.calls.filter((c) => c.cmd === 'cmd_move_task').map((c) => [c.args.fromLine, c.args.toLine]);
-    expect(moves).toEqual([[3, 7], [2, 6], [1, 5]]);
+    const moves = p.host.calls
+      .filter((c) => c.cmd === 'cmd_move_task')
+      .map((c) => [c.args.fromLine, c.args.toLine, c.args.expectedText]);
+    // Each move names the text of the line it takes, in the file as it then stands.
+    expect(moves).toEqual([[3, 7, 'c'], [2, 6, 'b'], [1, 5, 'a']]);
     expect([p.c.page.multiSelect, p.c.page.selection.size]).toEqual([false, 0]);
   });
 
@@ -117,7 +126,7 @@ describe('dragging rows', () => {
     p.c.page.selection.add(2);
     p.c.redraw();
     await drag(row(4), row(1));
-    expect(p.host.calls[0].args).toEqual({ filePath: FILE, fromLine: 4, toLine: 1 });
+    expect(p.host.calls[0].args).toEqual({ filePath: FILE, fromLine: 4, toLine: 1, expectedText: 'd' });
     expect(p.c.page.multiSelect).toBe(true);
   });
 

@@ -5,7 +5,8 @@
 // view, the drag scrolls the list, so rows not yet drawn can be reached.
 
 import type { Controller } from '../controller-api';
-import { commands } from '../host';
+import { commands, FILE_CHANGED_ON_DISK } from '../host';
+import type { TodoDocument } from '../types';
 import { edgeScrollStep } from './list-window';
 
 const DRAG_THRESHOLD_PX = 8;
@@ -45,6 +46,22 @@ export function planMoves(selected: Iterable<number>, target: number): Array<[nu
     anchor = line;
   }
   return moves;
+}
+
+/**
+ * The text the page shows for the line each move takes, in the numbering of
+ * the file as it stands before that move; undefined for a line it shows none.
+ */
+export function seenTextsOfMoves(doc: TodoDocument | null, moves: Array<[number, number]>): Array<string | undefined> {
+  const texts: Array<string | undefined> = [];
+  for (const section of doc?.sections ?? []) for (const task of section.tasks) texts[task.line_number] = task.text;
+  return moves.map(([from, to]) => {
+    const seen = texts[from];
+    if (texts.length < to) texts.length = to;
+    const [moved] = texts.splice(from, 1);
+    texts.splice(from < to ? to - 1 : to, 0, moved);
+    return seen;
+  });
 }
 
 /** `onScrolled` brings the drawn rows up to date at once after the drag scrolls the view. */
@@ -179,15 +196,17 @@ export function mountListDrag(ctrl: Controller, onScrolled: () => void): void {
   async function drop(sourceLine: number, targetLine: number): Promise<void> {
     const path = page.filePath ?? '';
     const several = page.multiSelect && page.selection.has(sourceLine) && page.selection.size > 1;
-    const moves = several ? planMoves(page.selection, targetLine) : [[sourceLine, targetLine]];
+    const moves: Array<[number, number]> = several ? planMoves(page.selection, targetLine) : [[sourceLine, targetLine]];
     if (several) {
       page.selection.clear();
       page.multiSelect = false;
     }
+    const seen = seenTextsOfMoves(page.document, moves);
     try {
-      for (const [from, to] of moves) await commands.moveTask(path, from, to);
+      for (const [i, [from, to]] of moves.entries()) await commands.moveTask(path, from, to, seen[i]);
     } catch (e) {
-      ctrl.logError(e);
+      // A line that changed on disk stops the drop; the re-read below redraws.
+      if (e !== FILE_CHANGED_ON_DISK) ctrl.logError(e);
     }
     // Re-read even after a failure: some moves may have landed.
     try {

@@ -99,6 +99,22 @@ describe('drawing the list', () => {
     expect(el('expanded-view').scrollTop).toBe(120);
   });
 
+  it('shows a file without headings as its tasks alone, all of them counted', async () => {
+    // The document of "[ ] Buy milk\n[x] Call the bank\n* Bread\n": one section without a name.
+    const headingless = doc(
+      section('', [task('Buy milk', 0), task('Call the bank', 1, { completed: true }), task('Bread', 2, { display_mode: 'bullet' })], 0, 0),
+    );
+    await openList({ show_counter: true }, headingless);
+    expect(rows().map((r) => [r.className, r.dataset.line])).toEqual([
+      ['expanded-entry active', '0'],
+      ['expanded-entry done', '1'],
+      ['expanded-entry', '2'],
+    ]);
+    expect(el('task-text').textContent).toBe('Buy milk');
+    expect(el('current-heading').textContent).toBe('');
+    expect(el('task-counter').textContent).toBe('1 / 3');
+  });
+
   it('in collapsed-headings mode shows only the open heading, one at a time', async () => {
     await openList();
     el('btn-collapse-headings').click();
@@ -126,12 +142,15 @@ describe('clicks in the list', () => {
     expect(row(5).classList.contains('active')).toBe(true);
   });
 
-  it.each([2, 5])('a click on the mark of line %i toggles it', async (line) => {
+  it.each([
+    [2, 'Call [Ann](tel:1) <b>now</b>'],
+    [5, 'a bullet'],
+  ])('a click on the mark of line %i toggles it, naming the text it shows', async (line, text) => {
     const p = await openList();
     row(line).querySelector<HTMLElement>('.entry-check')!.click();
     await settle();
     expect(p.host.names()).toEqual(['cmd_toggle_task', 'cmd_get_state']);
-    expect(p.host.calls[0].args).toEqual({ filePath: FILE, lineNumber: line });
+    expect(p.host.calls[0].args).toEqual({ filePath: FILE, lineNumber: line, expectedText: text });
   });
 
   it('in multi-select a click selects and deselects, and nothing is sent', async () => {
@@ -142,6 +161,84 @@ describe('clicks in the list', () => {
     row(2).click();
     expect([...p.c.page.selection]).toEqual([3]);
     expect(p.host.calls).toEqual([]);
+  });
+});
+
+describe('the keyboard', () => {
+  const mark = (line: number) => row(line).querySelector<HTMLElement>('.entry-check')!;
+  const heading = (name: string) =>
+    [...el('expanded-task-list').querySelectorAll<HTMLElement>('.expanded-section-header')].find((h) => h.textContent === name)!;
+
+  it('reaches every task row, every tick box and, when collapsible, every heading', async () => {
+    await openList();
+    const tabStop = (e: HTMLElement) => e.tabIndex === 0;
+    const all = (selector: string) => [...el('expanded-task-list').querySelectorAll<HTMLElement>(selector)];
+    expect(all('.expanded-entry').map((r) => [r.dataset.line, tabStop(r)])).toEqual([
+      ['0', true], ['2', true], ['3', true], ['5', true], ['9', true],
+    ]);
+    // The tick boxes of action tasks; a bullet ticks from its row.
+    expect(all('.entry-check[role="checkbox"]').map((m) => [m.dataset.index, tabStop(m)])).toEqual([['2', true], ['3', true]]);
+    expect(all('.expanded-section-header').some(tabStop)).toBe(false);
+    el('btn-collapse-headings').click();
+    expect(all('.expanded-section-header').map((h) => [h.dataset.heading, tabStop(h)])).toEqual([
+      ['1', true], ['2', true], ['3', true], ['4', true],
+    ]);
+  });
+
+  it.each([
+    ['Space on an action row', 2, () => key(row(2), ' ')],
+    ['Space on its tick box', 2, () => key(mark(2), ' ')],
+    ['Space on a bullet row', 5, () => key(row(5), ' ')],
+  ])('%s ticks the line and keeps the focus on it', async (_, line, press) => {
+    const p = await openList();
+    row(line).focus();
+    press();
+    await settle();
+    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: line } });
+    expect(document.activeElement).toBe(row(line));
+  });
+
+  it('Space on a plain or numbered row ticks nothing, and is kept from scrolling', async () => {
+    const p = await openList();
+    for (const line of [0, 9]) expect(key(row(line), ' ').defaultPrevented).toBe(true);
+    await settle();
+    expect(p.host.calls).toEqual([]);
+  });
+
+  it('Enter edits the row, and Escape brings the focus back to it', async () => {
+    const p = await openList();
+    row(3).focus();
+    key(row(3), 'Enter');
+    const field = row(3).querySelector('input')!;
+    expect([document.activeElement, field.value]).toEqual([field, 'done one']);
+    key(field, 'Escape');
+    await settle();
+    expect(row(3).querySelector('input')).toBeNull();
+    expect(document.activeElement).toBe(row(3));
+    expect(p.host.calls).toEqual([]);
+  });
+
+  it('in multi-select Space selects and Enter does nothing', async () => {
+    const p = await openList();
+    p.c.page.multiSelect = true;
+    p.c.redraw();
+    key(row(2), ' ');
+    key(mark(3), ' ');
+    key(row(5), 'Enter');
+    expect([...p.c.page.selection]).toEqual([2, 3]);
+    expect(row(5).querySelector('input')).toBeNull();
+    expect(p.host.calls).toEqual([]);
+  });
+
+  it.each(['Enter', ' '])('%j opens and closes a collapsible heading, keeping the focus', async (k) => {
+    const p = await openList();
+    el('btn-collapse-headings').click();
+    heading('Work').focus();
+    key(heading('Work'), k);
+    expect(p.c.page.openHeading).toBe(1);
+    expect(document.activeElement).toBe(heading('Work'));
+    key(heading('Work'), k);
+    expect(p.c.page.openHeading).toBeNull();
   });
 });
 
@@ -208,7 +305,10 @@ describe('editing, inserting and deleting from the menu', () => {
     field.dispatchEvent(new FocusEvent('blur'));
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'cmd_edit_task_line')).toEqual([
-      { cmd: 'cmd_edit_task_line', args: { filePath: FILE, lineNumber: 2, newText: 'Call [Bo](tel:2)', mode: 'full' } },
+      {
+        cmd: 'cmd_edit_task_line',
+        args: { filePath: FILE, lineNumber: 2, newText: 'Call [Bo](tel:2)', mode: 'full', expectedText: 'Call [Ann](tel:1) <b>now</b>' },
+      },
     ]);
   });
 
@@ -235,7 +335,7 @@ describe('editing, inserting and deleting from the menu', () => {
     key(field, 'Enter');
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'cmd_insert_task_after')).toEqual([
-      { cmd: 'cmd_insert_task_after', args: { filePath: FILE, targetLine: 5, text: '* more' } },
+      { cmd: 'cmd_insert_task_after', args: { filePath: FILE, targetLine: 5, text: '* more', expectedText: 'a bullet' } },
     ]);
   });
 
@@ -353,6 +453,29 @@ describe('redraws while a field is open', () => {
     expect(row(2).querySelector('input')).toBeNull();
     expect(row(0).textContent).toBe('changed outside');
   });
+
+  it('an edit committed after an outside change names the text the field was opened on', async () => {
+    const p = await openList();
+    rightClick(row(2));
+    await settle();
+    [...el('context-menu').children].find((c) => c.textContent === 'Edit Task')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    const field = row(2).querySelector<HTMLInputElement>('input')!;
+    // Another program rewrote line 2 while the field was open; the page has read it.
+    p.host.document.sections[1].tasks[0].text = 'Rewritten elsewhere';
+    p.emit('file-changed');
+    await settle();
+    expect(p.c.page.document!.sections[1].tasks[0].text).toBe('Rewritten elsewhere');
+    p.host.on('cmd_edit_task_line', () => {
+      throw 'the file changed on disk; reloaded';
+    });
+    field.value = 'Call Bo';
+    key(field, 'Enter');
+    await settle();
+    const edit = p.host.calls.find((c) => c.cmd === 'cmd_edit_task_line')!;
+    expect(edit.args.expectedText).toBe('Call [Ann](tel:1) <b>now</b>');
+    expect(p.host.names().slice(-2)).toEqual(['cmd_parse_tasks', 'cmd_get_state']);
+    expect(row(2).querySelector('.entry-text')!.textContent).toBe('Rewritten elsewhere');
+  });
 });
 
 describe('a long list', () => {
@@ -390,7 +513,7 @@ describe('a long list', () => {
     expect(el('expanded-task-list').style.paddingBottom).toBe(`${30 * (1000 - lines[0] - lines.length)}px`);
     row(510).querySelector<HTMLElement>('.entry-check')!.click();
     await settle();
-    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510 } });
+    expect(p.host.calls[0]).toEqual({ cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 510, expectedText: 't510' } });
     // The redraw after the tick keeps the same stretch of rows.
     expect(drawnLines()).toEqual(lines);
     expect(row(510).classList.contains('done')).toBe(true);
@@ -409,8 +532,8 @@ describe('a long list', () => {
   });
 
   it.each([
-    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve' }],
-    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited' }],
+    ['Edit Task', 'cmd_edit_task_line', { filePath: FILE, lineNumber: 5, newText: 'edited', mode: 'preserve', expectedText: 't5' }],
+    ['Add Task Below', 'cmd_insert_task_after', { filePath: FILE, targetLine: 5, text: '[ ] edited', expectedText: 't5' }],
   ])('a %s field scrolled far out of view commits as a click away would', async (label, cmd, args) => {
     const p = await openList({}, long());
     p.host.on(cmd, () => p.host.document);

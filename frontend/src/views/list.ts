@@ -6,10 +6,11 @@ import type { Controller } from '../controller-api';
 import { commands } from '../host';
 import type { Section, TaskItem } from '../types';
 import { byId, make } from './dom';
-import { deleteSelected, deletingLines, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
+import { deleteSelected, deletingLines, editTask, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
 import { buildRow, patchRows } from './keyed-rows';
 import { rowsInBand, rowTops } from './list-window';
 import { mountListDrag } from './list-drag';
+import { setIcon, setTextWithIcons } from './icons';
 import { renderInline } from './links';
 import { cursorDisplayMode, editMode, withFormatPrefix } from './prefix';
 
@@ -37,6 +38,7 @@ export function mountList(ctrl: Controller): void {
   });
 
   view.addEventListener('click', (e) => onListClick(ctrl, e));
+  byId('expanded-task-list').addEventListener('keydown', (e) => onListKey(ctrl, e));
   mountListDrag(ctrl, slideWindow);
 
   // Escape leaves multi-select; while a menu is open the menu takes it first.
@@ -195,6 +197,7 @@ export function drawList(ctrl: Controller): void {
   // is typing; the field's commit or Escape redraws afterwards.
   if (openField()) return;
   const scrolled = [view.scrollTop, list.scrollTop];
+  const spot = focusSpot(list);
   const { page } = ctrl;
 
   if (page.filePath === null) {
@@ -226,6 +229,7 @@ export function drawList(ctrl: Controller): void {
     // A list now shorter than the offset it had is scrolled back by the
     // browser, past the rows just drawn: draw the ones it shows.
     slideWindow();
+    refocus(list, spot);
     return;
   }
   drawCollapseButton(page.collapsedHeadings);
@@ -281,6 +285,29 @@ function slideWindow(): void {
   win.end = end;
   setPadding(list);
   measure(list, anchor);
+}
+
+/**
+ * Where the keyboard focus is in the list, as a selector that finds the same
+ * row (or its tick mark) after the row is rebuilt; null when it is elsewhere.
+ */
+function focusSpot(list: HTMLElement): string | null {
+  const active = document.activeElement;
+  if (!active || !list.contains(active)) return null;
+  const task = active.closest<HTMLElement>('.expanded-entry[data-line]');
+  const heading = active.closest<HTMLElement>('.expanded-section-header[data-heading]');
+  const spot = task
+    ? `.expanded-entry[data-line="${task.dataset.line}"]`
+    : heading
+      ? `.expanded-section-header[data-heading="${heading.dataset.heading}"]`
+      : null;
+  return spot && active.classList.contains('entry-check') ? `${spot} .entry-check` : spot;
+}
+
+/** A redraw that rebuilt the focused row gives its focus to the new one. */
+function refocus(list: HTMLElement, spot: string | null): void {
+  if (!spot || list.contains(document.activeElement)) return;
+  list.querySelector<HTMLElement>(spot)?.focus({ preventScroll: true });
 }
 
 function keyedBuild(item: Item): HTMLElement {
@@ -373,10 +400,16 @@ function placed(row: HTMLElement, at: number, total: number): HTMLElement {
 
 function drawCollapseButton(collapsed: boolean): void {
   const button = byId('btn-collapse-headings');
-  button.textContent = collapsed ? '⊞' : '⊟';
+  setIcon(button, collapsed ? '⊞' : '⊟');
   button.title = collapsed ? 'Expand all headings' : 'Collapse all headings';
   button.classList.toggle('active', collapsed);
   button.setAttribute('aria-pressed', String(collapsed));
+}
+
+function iconLine(className: string, text: string): HTMLElement {
+  const line = make('p', className);
+  setTextWithIcons(line, text);
+  return line;
 }
 
 function welcomePanel(ctrl: Controller): HTMLElement {
@@ -390,14 +423,14 @@ function welcomePanel(ctrl: Controller): HTMLElement {
   };
   link.addEventListener('click', open);
   link.addEventListener('keydown', (e) => e.key === 'Enter' && open(e));
-  const linkLine = make('p', 'welcome-line', '→ ');
+  const linkLine = iconLine('welcome-line', '→ ');
   linkLine.append(link);
   panel.append(
     make('p', 'welcome-title', 'Welcome!'),
-    make('p', 'welcome-line', 'Press 📄 to create a new file, or ＋ to open an existing one.'),
+    iconLine('welcome-line', 'Press 📄 to create a new file, or ＋ to open an existing one.'),
     make('p', 'welcome-line', 'For the full guide with all features and use cases:'),
     linkLine,
-    make('p', 'welcome-line welcome-hint', '(or tap the ✎ icon anytime)'),
+    iconLine('welcome-line welcome-hint', '(or tap the ✎ icon anytime)'),
   );
   return panel;
 }
@@ -407,12 +440,14 @@ function headingRow(ctrl: Controller, section: Section, si: number): HTMLElement
   const row = make('div', 'expanded-section-header', section.name);
   row.setAttribute('role', 'listitem');
   row.setAttribute('aria-level', String(section.level));
+  row.dataset.heading = String(si);
   row.style.paddingLeft = `${HEADING_INDENT_BASE_PX + (Math.max(section.level, 1) - 1) * HEADING_INDENT_STEP_PX}px`;
   if (section.level > 1) row.classList.add('child');
   if (page.collapsedHeadings) {
     row.classList.add('collapsible');
     row.setAttribute('aria-expanded', String(page.openHeading === si));
     if (page.openHeading === si) row.classList.add('heading-active');
+    row.tabIndex = 0;
     row.addEventListener('click', () => {
       page.openHeading = page.openHeading === si ? null : si;
       drawList(ctrl);
@@ -428,6 +463,7 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
   row.dataset.si = String(si);
   row.dataset.ti = String(ti);
   row.dataset.line = String(task.line_number);
+  row.tabIndex = 0;
   if (task.completed) row.classList.add('done');
 
   const mark = make('span', 'entry-check');
@@ -436,21 +472,23 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
     const selected = page.selection.has(task.line_number);
     mark.classList.add('multi');
     mark.classList.toggle('selected', selected);
-    mark.textContent = selected ? '☑' : '□';
+    setIcon(mark, selected ? '☑' : '□');
     mark.setAttribute('role', 'checkbox');
     mark.setAttribute('aria-checked', String(selected));
     mark.setAttribute('aria-label', 'Select');
+    mark.tabIndex = 0;
     row.setAttribute('aria-selected', String(selected));
   } else {
     mark.classList.add('expanded-task-toggle');
     if (task.display_mode === 'action') {
-      mark.textContent = task.completed ? '✔' : '□';
+      setIcon(mark, task.completed ? '✔' : '□');
       mark.setAttribute('role', 'checkbox');
       mark.setAttribute('aria-checked', String(task.completed));
       mark.setAttribute('aria-label', 'Done');
+      mark.tabIndex = 0;
     } else if (task.display_mode === 'bullet') {
       mark.classList.add('bullet');
-      mark.textContent = '•';
+      setIcon(mark, '•');
     } else {
       mark.hidden = true;
     }
@@ -496,6 +534,39 @@ function onListClick(ctrl: Controller, e: MouseEvent): void {
     return;
   }
   void jumpTo(ctrl, Number(row.dataset.si), Number(row.dataset.ti));
+}
+
+/**
+ * Keys on a focused row, tick mark or collapsible heading: Space ticks (or,
+ * in multi-select, selects) as a click on the mark does, Enter edits the
+ * task as "Edit Task" does, and both open or close a collapsible heading.
+ */
+function onListKey(ctrl: Controller, e: KeyboardEvent): void {
+  const { page } = ctrl;
+  if ((e.key !== ' ' && e.key !== 'Enter') || e.isComposing || e.altKey || e.ctrlKey || e.metaKey) return;
+  const target = e.target as Element;
+  // Fields and the multi-select bar's buttons keep their own keys.
+  if (target.closest('input, button') || page.dragging) return;
+  const heading = target.closest<HTMLElement>('.expanded-section-header.collapsible');
+  if (heading) {
+    e.preventDefault();
+    heading.click();
+    return;
+  }
+  const row = target.closest<HTMLElement>('.expanded-entry[data-si]');
+  if (!row) return;
+  e.preventDefault(); // Space would scroll the view
+  const line = Number(row.dataset.line);
+  if (page.multiSelect) {
+    if (e.key === ' ') {
+      flipSelection(ctrl, line);
+      drawList(ctrl);
+    }
+  } else if (e.key === 'Enter') {
+    if (ctrl.hasPath()) editTask(ctrl, line);
+  } else if (row.querySelector('.expanded-task-toggle:not([hidden])')) {
+    void toggleLine(ctrl, line);
+  }
 }
 
 async function jumpTo(ctrl: Controller, si: number, ti: number): Promise<void> {

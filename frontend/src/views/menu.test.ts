@@ -1,7 +1,7 @@
 import { doc, fakeHost, section, state, task } from '../testing/fake-host';
 import { FILE, key, menuLabels, rightClick, settle, viewPage } from '../testing/view-page';
 import { recentLabel } from './context-menus';
-import { clampPlacement, heightForMenu } from './menu';
+import { clampPlacement, heightForMenu, RESIZE_WAIT_MS } from './menu';
 
 const el = (id: string) => document.getElementById(id) as HTMLElement;
 const item = (label: string, id = 'context-menu') =>
@@ -156,9 +156,88 @@ describe('the list menu', () => {
     item('Toggle Complete').click();
     await settle();
     expect(p.host.calls.slice(0, 2)).toEqual([
-      { cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 2 } },
+      { cmd: 'cmd_toggle_task', args: { filePath: FILE, lineNumber: 2, expectedText: 'b' } },
       { cmd: 'cmd_get_state', args: {} },
     ]);
+  });
+});
+
+describe('the keyboard', () => {
+  const focusedLabel = () => (document.activeElement as HTMLElement | null)?.textContent;
+
+  async function openBanner(p?: Awaited<ReturnType<typeof page>>) {
+    const opened = p ?? (await page({ recent_files: [FILE, '/a/2.md'] }));
+    rightClick(el('banner-view'));
+    await settle();
+    return opened;
+  }
+
+  it('takes the focus on the first item; the arrows, Home and End move it round', async () => {
+    await openBanner();
+    const moves: [string, string][] = [
+      ['ArrowDown', 'Open Another File… ▸'],
+      ['ArrowDown', 'Auto-Scroll'],
+      ['ArrowDown', 'Quit Velto'], // past the separator
+      ['ArrowDown', 'Refresh'], // and round
+      ['ArrowUp', 'Quit Velto'],
+      ['Home', 'Refresh'],
+      ['End', 'Quit Velto'],
+    ];
+    expect(focusedLabel()).toBe('Refresh');
+    for (const [k, label] of moves) {
+      const e = key(document.activeElement!, k);
+      expect([k, focusedLabel(), e.defaultPrevented]).toEqual([k, label, true]);
+    }
+  });
+
+  it.each(['Enter', ' '])('%j chooses the focused item', async (k) => {
+    const p = await openBanner();
+    key(document.activeElement!, 'ArrowDown');
+    key(document.activeElement!, 'ArrowDown');
+    key(document.activeElement!, k);
+    await settle();
+    expect([p.c.page.autoScrollRunning, p.c.page.menuOpen, el('context-menu').hidden]).toEqual([true, false, true]);
+    p.c.toggleAutoScroll();
+  });
+
+  it('ArrowRight opens a submenu at its first item, ArrowLeft and Escape go back to its item', async () => {
+    const p = await openBanner();
+    key(document.activeElement!, 'ArrowDown');
+    const parent = document.activeElement!;
+    for (const back of ['ArrowLeft', 'Escape']) {
+      key(parent, 'ArrowRight');
+      expect([el('context-submenu').hidden, focusedLabel(), parent.getAttribute('aria-expanded')]).toEqual([false, 'tasks.md', 'true']);
+      key(document.activeElement!, 'End');
+      expect(focusedLabel()).toBe('Browse…');
+      key(document.activeElement!, back);
+      expect([el('context-submenu').hidden, document.activeElement, p.c.page.menuOpen]).toEqual([true, parent, true]);
+    }
+    // Enter opens it too, and an item of the submenu is chosen with Enter.
+    p.host.on('cmd_parse_tasks', () => p.host.document);
+    key(parent, 'Enter');
+    key(document.activeElement!, 'ArrowDown');
+    key(document.activeElement!, 'Enter');
+    await settle();
+    expect(p.host.calls.find((c) => c.cmd === 'cmd_parse_tasks')!.args).toEqual({ filePath: '/a/2.md' });
+    expect([el('context-menu').hidden, el('context-submenu').hidden]).toEqual([true, true]);
+  });
+
+  it('Escape closes the menu and gives the focus back to what had it', async () => {
+    const p = await page({ recent_files: [FILE] });
+    el('btn-next').focus();
+    await openBanner(p);
+    expect(focusedLabel()).toBe('Refresh');
+    const e = key(document.activeElement!, 'Escape');
+    await settle();
+    expect([e.defaultPrevented, p.c.page.menuOpen, document.activeElement]).toEqual([true, false, el('btn-next')]);
+  });
+
+  it('Tab closes the menu and moves on from what had the focus', async () => {
+    const p = await page({ recent_files: [FILE] });
+    el('btn-next').focus();
+    await openBanner(p);
+    const e = key(document.activeElement!, 'Tab');
+    expect([e.defaultPrevented, p.c.page.menuOpen, document.activeElement]).toEqual([false, false, el('btn-next')]);
   });
 });
 
@@ -169,20 +248,63 @@ describe('showing and closing', () => {
     el('context-menu').getBoundingClientRect = () => ({ width: 180, height: 150 }) as DOMRect;
   }
 
+  /** The window's resize reaches the page only when `land()` is called, as in the real window. */
+  function resizeLater(p: { host: ReturnType<typeof fakeHost> }) {
+    let asked = 0;
+    p.host.on('shell:window.setSize', (a) => ((asked = a.height), null));
+    return () => {
+      sized(asked);
+      window.dispatchEvent(new Event('resize'));
+    };
+  }
+  const shown = () => el('context-menu').classList.contains('menu-placed');
+  const place = () => [el('context-menu').style.left, el('context-menu').style.top];
+
   it('grows a short window for a menu near its bottom and fits it back on close', async () => {
     const p = await page({ recent_files: [FILE] });
     sized(120);
+    const land = resizeLater(p);
     rightClick(el('banner-view'), 30, 90);
     await settle();
     // 90 + 150 + 16 = 256 logical px
     expect(p.host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args)).toEqual([{ width: 672, height: 256 }]);
     expect(p.c.page.menuGrewWindow).toBe(120);
-    expect([el('context-menu').style.left, el('context-menu').style.top]).toEqual(['30px', '90px']);
+    // Unseen until the resize lands: never drawn at the top-left, nor cut off.
+    expect(shown()).toBe(false);
+    land();
+    await settle();
+    expect(shown()).toBe(true);
+    expect(place()).toEqual(['30px', '90px']);
     p.host.calls.length = 0;
     key(document.body, 'Escape');
     await settle();
     expect(p.host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args)).toEqual([{ width: 672, height: 120 }]);
     expect(p.c.page.menuGrewWindow).toBe(0);
+  });
+
+  it('shows a grown menu in its place when the resize never reaches the page', async () => {
+    const p = await page({ recent_files: [FILE] });
+    sized(120);
+    resizeLater(p);
+    vi.useFakeTimers();
+    onTestFinished(() => void vi.useRealTimers());
+    rightClick(el('banner-view'), 30, 90);
+    await vi.advanceTimersByTimeAsync(RESIZE_WAIT_MS - 1);
+    expect(shown()).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([shown(), ...place()]).toEqual([true, '30px', '90px']);
+  });
+
+  it('a menu closed before its resize lands stays closed', async () => {
+    const p = await page({ recent_files: [FILE] });
+    sized(120);
+    const land = resizeLater(p);
+    rightClick(el('banner-view'), 30, 90);
+    await settle();
+    key(document.body, 'Escape');
+    land();
+    await settle();
+    expect([p.c.page.menuOpen, el('context-menu').hidden, shown()]).toEqual([false, true, false]);
   });
 
   it('leaves a tall enough window alone', async () => {

@@ -37,9 +37,14 @@ function combinationParts(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'altKey' | 
 
 /**
  * Wires the field and its Record/Cancel button. `onAccept` gets the
- * accelerator once a full one comes in.
+ * accelerator once a full one comes in. The returned function cancels a
+ * recording under way, as the Cancel button does, and does nothing otherwise.
  */
-export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept: (accelerator: string) => void): void {
+export function mountRecorder(
+  field: HTMLElement,
+  button: HTMLElement,
+  onAccept: (accelerator: string) => void,
+): () => void {
   let recording = false;
   let previousText = '';
 
@@ -84,4 +89,7 @@ export function mountRecorder(field: HTMLElement, button: HTMLElement, onAccept:
   }
 
   button.addEventListener('click', () => (recording ? cancel() : start()));
+  return () => {
+    if (recording) cancel();
+  };
 }

@@ -286,4 +286,28 @@ describe('recording the shortcut', () => {
     expect([el('shortcut-next-task').textContent, el('btn-record-next-task').textContent]).toEqual(['Ctrl+Alt+Shift+N', 'Record']);
     expect(p.host.calls).toEqual([]);
   });
+
+  it.each(['settings', 'list', 'info'] as const)(
+    'ends as Cancel does when the settings view closes towards %s',
+    async (next) => {
+      vi.useFakeTimers();
+      onTestFinished(() => void vi.useRealTimers());
+      const p = await settings({ shortcut_next_task: 'Ctrl+Alt+Shift+N' });
+      await p.c.toggleView('settings');
+      el('btn-record-next-task').click();
+      const switching = p.c.toggleView(next);
+      await vi.advanceTimersByTimeAsync(400);
+      await switching;
+      expect([el('shortcut-next-task').textContent, el('btn-record-next-task').textContent]).toEqual([
+        'Ctrl+Alt+Shift+N',
+        'Record',
+      ]);
+      expect(el('shortcut-next-task').classList.contains('recording')).toBe(false);
+      // Typing elsewhere now reaches the page, and no shortcut is taken from it.
+      const typed = key(el('add-task-input'), 'B', { shiftKey: true });
+      await settle();
+      expect(typed.defaultPrevented).toBe(false);
+      expect(p.host.names().filter((n) => n === 'cmd_update_setting' || n === 'cmd_register_shortcuts')).toEqual([]);
+    },
+  );
 });

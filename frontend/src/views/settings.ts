@@ -111,7 +111,7 @@ export function mountSettings(ctrl: Controller): void {
     void send('show_counter', String(counter.checked), true);
   });
 
-  mountRecorder(byId('shortcut-next-task'), byId('btn-record-next-task'), (accelerator) => {
+  const cancelRecording = mountRecorder(byId('shortcut-next-task'), byId('btn-record-next-task'), (accelerator) => {
     if (page.state) page.state.shortcut_next_task = accelerator;
     ctrl.redraw(); // the tour names the registered shortcut
     void send('shortcut_next_task', accelerator, false);
@@ -138,6 +138,8 @@ export function mountSettings(ctrl: Controller): void {
 
   ctrl.registerViews({
     setSettingsControls: setControls,
+    // A recording left running would take the next keys typed anywhere.
+    viewClosed: (view) => view === 'settings' && cancelRecording(),
     rebuildDisplayButtons: () => rebuildDisplayButtons(ctrl),
   });
 }

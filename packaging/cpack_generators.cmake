@@ -1,0 +1,7 @@
+# Read by CPack once per generator.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+else()
+  # The updater unpacks the tarball into the installed prefix.
+  set(CPACK_PACKAGING_INSTALL_PREFIX "")
+endif()
