@@ -137,12 +137,13 @@ BannerWindow create_banner_window(const app_config::WindowConfig& config,
 }
 
 void show_banner_window(const BannerWindow& banner, const app_config::WindowConfig& config) {
-  if (!config.visible) {
-    gtk_widget_realize(GTK_WIDGET(banner.window));
-    return;
-  }
-  gtk_widget_show_all(GTK_WIDGET(banner.window));
-  if (config.focused) gtk_window_present(banner.window);
+  // The window is made ready but not mapped: the page fits it to its display
+  // and then shows it (shell:window.show), so the first frame on screen is
+  // the banner in its place. Mapping it here put it up at its creation size
+  // in the corner until the page moved it. Focus follows on that map.
+  gtk_widget_show(GTK_WIDGET(banner.view));
+  gtk_window_set_focus_on_map(banner.window, config.focused);
+  gtk_widget_realize(GTK_WIDGET(banner.window));
 }
 
 }  // namespace velto
