@@ -35,6 +35,12 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 WebKitWebContext* create_web_context() {
+  // Skia paints on the CPU. Its GPU path runs on software GL on most of the
+  // machines this banner meets, and compiling shaders there cost about a
+  // third of the start-up CPU and 20 MB; a one-line strip gains nothing from
+  // it. Set before the web process starts, which inherits it; a value the
+  // user set wins.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   // Nothing the page does needs cookies, storage or a disk cache: an
   // ephemeral context writes nothing to disk.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
