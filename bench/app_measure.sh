@@ -154,12 +154,12 @@ column_median() { awk -v c="$2" '{print $c}' "$1" | median; }
 row() {
   local name=$1 velto=$2 floor=$3 unit=$4
   awk -v n="$name" -v v="$velto" -v f="$floor" -v u="$unit" \
-    'BEGIN {printf "| %-40s | %10.1f %-2s | %10.1f %-2s | %5.2f |\n", n, v, u, f, u, (f > 0 ? v / f : 0)}'
+    'BEGIN {printf "| %-44s | %10.1f %-2s | %10.1f %-2s | %5.2f |\n", n, v, u, f, u, (f > 0 ? v / f : 0)}'
 }
 
 echo "medians of $runs alternated starts and $idle_runs idle runs each"
-echo "| figure                                   |        velto |        floor | ratio |"
-echo "|------------------------------------------|--------------|--------------|-------|"
+echo "| figure                                       |        velto |        floor | ratio |"
+echo "|----------------------------------------------|--------------|--------------|-------|"
 row "launch -> first correct frame" "$(column_median "$work/velto.starts" 1)" "$(column_median "$work/floor.starts" 1)" ms
 row "CPU of the tree until first correct frame" "$(column_median "$work/velto.starts" 2)" "$(column_median "$work/floor.starts" 2)" ms
 row "private dirty of the tree, 5 s after start" \
