@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# The real banner under Xvfb + xcompmgr: start-up time, idle CPU, memory.
+# The real banner against the floor program (bench/floor.cpp: the same kind of
+# window and web view with a trivial page), run in turn under Xvfb + xcompmgr.
+# Every figure is reported for both and as the ratio velto / floor, so a busy
+# machine slows both alike.
 #
-#   bench/app_measure.sh [build-dir] [runs]
+#   bench/app_measure.sh [build-dir] [runs] [idle-runs]
 #
-# Start-up: from launching the process to the window standing at its fitted
-# place on the top edge. The page fits the window only after it has drawn the
-# first task, so this is "window shown with the task drawn". Polled every
-# 10 ms with xwininfo; median of the runs.
-# Idle CPU: the banner shown and idle, velto plus WebKit's network and web
-# processes, on-CPU time from each thread's schedstat over 30 s.
-# Memory: VmRSS of each process, and PSS / private (USS) summed over them.
+# First correct frame: from launching the process until the window stands at
+#   its final place and size with text drawn in it (more than a few colours
+#   in a screenshot of that place). For velto that is the fitted banner on
+#   the top edge with the first task; for the floor its 800x85 window.
+# CPU: utime + stime (with reaped children) from /proc/PID/stat, summed over
+#   the whole process tree: the program and WebKit's processes below it. A
+#   thread that has ended still counts in its process's figure.
+# Memory, 5 s after launch: Private_Dirty (the stable figure) and Pss from
+#   /proc/PID/smaps_rollup, summed over the tree.
+# Idle CPU: the tree's CPU over 30 s, starting 10 s after the first frame.
 set -euo pipefail
 export VELTO_BUILD=$(realpath "${1:-build}")
-runs=${2:-10}
+runs=${2:-5}
+idle_runs=${3:-1}
+floor_bin=$VELTO_BUILD/bin/velto-floor
+[ -x "$floor_bin" ] || { echo "no $floor_bin: build the velto-floor target first" >&2; exit 1; }
 source "$(dirname "$0")/../tests/app/lib.sh"
 
 tasks=$HOME/today.txt
@@ -20,44 +29,145 @@ printf '# Today\n[ ] Water the plants\n[ ] Call the bank\n[ ] Book the train\n' 
 start_x
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-poll_fitted() { until banner_fitted; do sleep 0.01; done; }
-times=()
-for i in $(seq "$runs"); do
+tick_ms=$((1000 / $(getconf CLK_TCK)))
+app_pid=""
+
+# The process and everything below it.
+tree_pids() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1" || true); do tree_pids "$child"; done
+}
+
+tree_cpu_ms() {
+  local pid f total=0
+  for pid in $(tree_pids "$app_pid"); do
+    # Fields after the command name, which may hold spaces: utime is the 12th.
+    f=($(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null)) || continue
+    ((${#f[@]} > 14)) || continue
+    total=$((total + f[11] + f[12] + f[13] + f[14]))
+  done
+  echo $((total * tick_ms))
+}
+
+# "private-dirty-kB pss-kB" of the tree.
+tree_memory_kb() {
+  local pid
+  for pid in $(tree_pids "$app_pid"); do cat "/proc/$pid/smaps_rollup" 2>/dev/null || true; done |
+    awk '/^Private_Dirty:/ {d += $2} /^Pss:/ {p += $2} END {print d + 0, p + 0}'
+}
+
+# "W H X Y" of the first mapped window of the class.
+window_geometry() {
+  local id
+  id=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$id" ] || return 1
+  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                            /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w, h, x, y}'
+}
+
+# True once the window of class $1 stands at geometry $2 with text drawn in it.
+correct_frame() {
+  local geometry w h x y
+  geometry=$(window_geometry "$1") || return 1
+  [ "$geometry" = "$2" ] || return 1
+  read -r w h x y <<<"$geometry"
+  (($(import -window root -crop "${w}x${h}+${x}+${y}" +repage png:- 2>/dev/null | identify -format %k - 2>/dev/null || echo 0) > 8))
+}
+
+velto_geometry="$((screen_w * 35 / 100)) 120 $(((screen_w - screen_w * 35 / 100) / 2)) 0"
+floor_geometry="800 85 0 0"
+
+launch() {
   rm -rf "$data_dir"
   write_state "$tasks"
-  t0=$(date +%s%N)
-  start_velto
-  timeout 30 bash -c "$(declare -f banner_fitted banner_geometry banner_window banner_windows poll_fitted); screen_w=$screen_w; poll_fitted"
-  t1=$(date +%s%N)
-  times+=($(((t1 - t0) / 1000000)))
-  stop_velto
-done
-sorted=($(printf '%s\n' "${times[@]}" | sort -n))
-echo "start-up to banner drawn and fitted, ms: ${times[*]}"
-echo "median: ${sorted[$((runs / 2))]} ms (of $runs runs)"
-
-write_state "$tasks"
-start_velto
-wait_for 30 banner_fitted || fail "banner not shown"
-sleep 10
-pids="$velto_pid $(pgrep -P "$velto_pid" | tr '\n' ' ')"
-snap() {
-  local p t
-  for p in $pids; do for t in /proc/"$p"/task/*; do
-    echo "$p/${t##*/} $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0)"
-  done; done | sort
+  case $1 in
+    velto) "$velto_bin" >"$work/velto.log" 2>&1 & ;;
+    floor) "$floor_bin" >"$work/floor.log" 2>&1 & ;;
+  esac
+  app_pid=$!
 }
-snap >"$work/cpu0"
-sleep 30
-snap >"$work/cpu1"
-join -a2 -e0 -o '0,1.2,2.2' "$work/cpu0" "$work/cpu1" |
-  awk '{d += $3 - $2} END {printf "idle CPU over 30 s: %.1f ms on-CPU = %.3f%% of one core\n", d / 1e6, 100 * d / 1e9 / 30}'
 
-total_rss=0 total_pss=0 total_uss=0
-for p in $pids; do
-  rss=$(awk '/^VmRSS/ {print $2}' /proc/"$p"/status)
-  read -r pss uss < <(awk '/^Pss:/ {p=$2} /^Private_(Clean|Dirty):/ {u+=$2} END {print p, u}' /proc/"$p"/smaps_rollup)
-  printf '%-16s RSS %6d kB  PSS %6d kB  private %6d kB\n' "$(cat /proc/"$p"/comm)" "$rss" "$pss" "$uss"
-  total_rss=$((total_rss + rss)) total_pss=$((total_pss + pss)) total_uss=$((total_uss + uss))
+stop_app() {
+  local children child
+  children=$(tree_pids "$app_pid" | tail -n +2)
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  for child in $children; do
+    for _ in $(seq 40); do kill -0 "$child" 2>/dev/null || break; sleep 0.05; done
+    kill "$child" 2>/dev/null || true
+  done
+  app_pid=""
+}
+
+# Waits for the first correct frame of program $1; prints "ms cpu-ms".
+await_first_frame() {
+  local class=velto geometry=$velto_geometry
+  [ "$1" = floor ] && class=velto-floor geometry=$floor_geometry
+  local deadline=$((SECONDS + 60))
+  until correct_frame "$class" "$geometry"; do
+    ((SECONDS < deadline)) || fail "$1 showed no correct frame within 60 s"
+    sleep 0.01
+  done
+}
+
+# One start: "wall-ms cpu-ms private-dirty-kB pss-kB".
+measure_start() {
+  local t0 t1 cpu mem
+  t0=$(date +%s%N)
+  launch "$1"
+  await_first_frame "$1"
+  t1=$(date +%s%N)
+  cpu=$(tree_cpu_ms)
+  sleep "$(awk -v t="$(((t1 - t0) / 1000000))" 'BEGIN {s = 5 - t / 1000; print (s > 0 ? s : 0)}')"
+  mem=$(tree_memory_kb)
+  stop_app
+  echo "$(((t1 - t0) / 1000000)) $cpu $mem"
+}
+
+measure_idle() {
+  local c0 c1
+  launch "$1"
+  await_first_frame "$1"
+  sleep 10
+  c0=$(tree_cpu_ms)
+  sleep 30
+  c1=$(tree_cpu_ms)
+  stop_app
+  echo $((c1 - c0))
+}
+
+: >"$work/velto.starts"
+: >"$work/floor.starts"
+: >"$work/velto.idle"
+: >"$work/floor.idle"
+order() { if (($1 % 2)); then echo velto floor; else echo floor velto; fi; }
+for i in $(seq "$runs"); do
+  for program in $(order "$i"); do measure_start "$program" >>"$work/$program.starts"; done
 done
-printf '%-16s RSS %6d kB  PSS %6d kB  private %6d kB\n' "all together" "$total_rss" "$total_pss" "$total_uss"
+for i in $(seq "$idle_runs"); do
+  for program in $(order "$i"); do measure_idle "$program" >>"$work/$program.idle"; done
+done
+
+median() { sort -n | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+column_median() { awk -v c="$2" '{print $c}' "$1" | median; }
+row() {
+  local name=$1 velto=$2 floor=$3 unit=$4
+  awk -v n="$name" -v v="$velto" -v f="$floor" -v u="$unit" \
+    'BEGIN {printf "| %-44s | %10.1f %-2s | %10.1f %-2s | %5.2f |\n", n, v, u, f, u, (f > 0 ? v / f : 0)}'
+}
+
+echo "medians of $runs alternated starts and $idle_runs idle runs each"
+echo "| figure                                       |        velto |        floor | ratio |"
+echo "|----------------------------------------------|--------------|--------------|-------|"
+row "launch -> first correct frame" "$(column_median "$work/velto.starts" 1)" "$(column_median "$work/floor.starts" 1)" ms
+row "CPU of the tree until first correct frame" "$(column_median "$work/velto.starts" 2)" "$(column_median "$work/floor.starts" 2)" ms
+row "private dirty of the tree, 5 s after start" \
+  "$(awk '{print $3 / 1024}' "$work/velto.starts" | median)" "$(awk '{print $3 / 1024}' "$work/floor.starts" | median)" MB
+row "PSS of the tree, 5 s after start" \
+  "$(awk '{print $4 / 1024}' "$work/velto.starts" | median)" "$(awk '{print $4 / 1024}' "$work/floor.starts" | median)" MB
+row "idle CPU of the tree over 30 s" "$(median <"$work/velto.idle")" "$(median <"$work/floor.idle")" ms
+echo "every start (wall-ms cpu-ms private-dirty-kB pss-kB):"
+echo "  velto: $(paste -sd'|' "$work/velto.starts")"
+echo "  floor: $(paste -sd'|' "$work/floor.starts")"
+echo "idle ms: velto $(paste -sd' ' "$work/velto.idle"), floor $(paste -sd' ' "$work/floor.idle")"

@@ -6,7 +6,13 @@
 //
 // BM_ReadParseToJson reports `ratio` = (read + parse + JSON) / (read + split),
 // both timed in the same iterations, and `baseline_us`.
+// BM_LongFileGrowth times 10,000 and 100,000 lines in turn and reports
+// `ratio_100k_10k` of their CPU times (this thread's, so waiting for a core
+// on a busy machine does not count): 10 when the cost per line does not grow
+// with the file, and `ms_per_1k_lines` of each.
+// The allocator is set up as velto and velto-headless set it up.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +25,7 @@
 #include "bench/task_file_gen.h"
 #include "document/document.h"
 #include "document/lines.h"
+#include "host/setup.h"
 
 namespace {
 
@@ -64,9 +71,42 @@ void BM_ReadParseToJson(benchmark::State& state) {
   state.counters["json_kB"] = json_bytes / 1024.0;
 }
 
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_LongFileGrowth(benchmark::State& state) {
+  const fs::path& short_file = task_file(10000);
+  const fs::path& long_file = task_file(100000);
+  double short_seconds = 0, long_seconds = 0;
+  for (auto _ : state) {
+    const double t0 = thread_cpu_seconds();
+    read_and_parse_to_json(short_file);
+    const double t1 = thread_cpu_seconds();
+    read_and_parse_to_json(long_file);
+    const double t2 = thread_cpu_seconds();
+    short_seconds += t1 - t0;
+    long_seconds += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ratio_100k_10k"] = long_seconds / short_seconds;
+  state.counters["ms_per_1k_lines_10k"] = short_seconds / n / 10 * 1e3;
+  state.counters["ms_per_1k_lines_100k"] = long_seconds / n / 100 * 1e3;
+}
+
 BENCHMARK(BM_ReadSplit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadParseToJson)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongFileGrowth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  velto::tune_allocator_for_commands();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

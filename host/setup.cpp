@@ -39,18 +39,28 @@ bool copy_if_regular(const fs::path& source, const fs::path& target) {
   return true;  // found; a failed copy still ends the search
 }
 
+}  // namespace
+
 // Every command reads and parses its file afresh, so each one allocates and
 // frees the same few megabytes. By default glibc hands the freed top of the
 // heap back to the kernel after each command and faults it in again on the
 // next: measured on a 1,000-line file, that was most of a navigation's CPU
 // time. Keeping 4 MiB of slack above the heap top costs no more peak memory.
-void keep_heap_slack_between_commands() {
+// Setting it also freezes glibc's mmap threshold at 128 KiB, so every larger
+// buffer (the text, the line table, the JSON of a long file) would be a fresh
+// mapping, faulted in page by page on every command: parse time per line grew
+// with the file. Large blocks come from the heap instead, and the heap keeps
+// up to 64 MiB of freed memory for the next command. Fast bins are off: each
+// large request first merged every small freed block in them, a cost that
+// also grew with the file.
+void tune_allocator_for_commands() {
 #ifdef M_TOP_PAD
   mallopt(M_TOP_PAD, 4 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // glibc's largest allowed value
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MXFAST, 0);
 #endif
 }
-
-}  // namespace
 
 void seed_default_task_file(const fs::path& default_file, const fs::path& resource_dir) {
   std::error_code error;
@@ -63,7 +73,7 @@ void seed_default_task_file(const fs::path& default_file, const fs::path& resour
 }
 
 Result<HostSetup> run_setup_step() {
-  keep_heap_slack_between_commands();
+  tune_allocator_for_commands();
   Result<fs::path> data_dir = resolve_data_dir();
   if (!data_dir) return fail(data_dir.error());
 

@@ -23,6 +23,11 @@ struct HostSetup {
 // "cannot create data dir: " and the reason. The caller stops then.
 Result<HostSetup> run_setup_step();
 
+// Sets the allocator up for commands that each parse the whole file again:
+// freed memory is kept for the next command rather than returned to the
+// kernel and faulted in anew. run_setup_step() calls it.
+void tune_allocator_for_commands();
+
 // Copies "tasks.txt" from the resource directory, else from the working
 // directory, to `default_file` when nothing is there yet. Never overwrites an
 // existing file, even one that appears meanwhile; failures are ignored.

@@ -1,5 +1,6 @@
 #include "host/setup.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/file_io.h"
+#include "bench/task_file_gen.h"
+#include "document/document.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,31 @@ TEST_F(SeedDefaultTaskFile, TheCopyIsWritableWhateverTheResourceMode) {
   fs::permissions(root_ / "resources" / "tasks.txt", fs::perms::owner_read | fs::perms::group_read);
   seed_default_task_file(data_file(), root_ / "resources");
   EXPECT_NE(fs::status(data_file()).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+long minor_faults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// A command on a long file must not pay page faults for memory the last
+// command freed: that made parse time per line grow with the file's length.
+// The first parse grows the heap; the second finds it ready.
+TEST(TuneAllocatorForCommands, ASecondParseOfALongFileReusesTheFirstOnesMemory) {
+  tune_allocator_for_commands();
+  const std::string text = bench::make_task_file(100000);
+  auto parse_to_json = [&text] {
+    return document_to_json(parse_result_to_document(parse_task_file(text))).size();
+  };
+  const long start = minor_faults();
+  const size_t first_size = parse_to_json();
+  const long first = minor_faults() - start;
+  const size_t second_size = parse_to_json();
+  const long second = minor_faults() - start - first;
+  EXPECT_EQ(first_size, second_size);
+  EXPECT_GT(first, 1000) << "the first parse should grow the heap";
+  EXPECT_LT(second, first / 20) << "first parse: " << first << " faults, second: " << second;
 }
 
 }  // namespace

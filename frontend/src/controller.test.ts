@@ -25,13 +25,27 @@ describe('start-up', () => {
     expect(document.body.dataset.theme).toBe('dark');
   });
 
+  it('asks for the state, the default document and the version together', async () => {
+    const host = fakeHost();
+    let answer = () => {};
+    host.on('cmd_get_state', () => new Promise((resolve) => (answer = () => resolve(state()))));
+    const { c } = await freshPage(host);
+    const started = c.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(host.names('cmd_')).toEqual(['cmd_get_state', 'cmd_read_document', 'cmd_get_version']);
+    answer();
+    await started;
+    expect(host.names('shell:window').at(-1)).toBe('shell:window.show');
+  });
+
   it('restores the first recent file and watches it', async () => {
     const host = fakeHost({ state: state({ recent_files: ['/home/me/a.md', '/b.md'], current_task: 1 }), document: twoTasks() });
     const { c, el } = await freshPage(host);
     await c.start();
-    expect(host.names('cmd_').slice(0, 5)).toEqual([
+    expect(host.names('cmd_').slice(0, 6)).toEqual([
       'cmd_get_state',
       'cmd_read_document',
+      'cmd_get_version',
       'cmd_parse_tasks',
       'cmd_start_watcher',
       'cmd_set_position',

@@ -14,8 +14,9 @@ const byId = (id: string) => document.getElementById(id);
 /** The state, then the default document; on failure the fallbacks and the walkaround. */
 async function readStart(c: Controller): Promise<void> {
   try {
-    c.setState(await commands.getState());
-    const doc = await commands.readDocument();
+    // Both are plain reads: ask for them together, apply them in order.
+    const [state, doc] = await Promise.all([commands.getState(), commands.readDocument()]);
+    c.setState(state);
     c.setDocument(doc);
     if (doc.sections.length > 0) c.page.filePath = '';
   } catch (e) {
@@ -71,7 +72,13 @@ function takeOverLinks(c: Controller): void {
 
 export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[]): Promise<void> {
   const page = c.page;
-  await readStart(c);
+  const reading = readStart(c);
+  // The version is a read too; it goes out with the others, not after them.
+  const version = commands.getVersion().then(
+    (v) => 'v' + v,
+    () => BUILTIN_VERSION,
+  );
+  await reading;
   await restoreRecent(c);
   c.redraw();
 
@@ -84,12 +91,8 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
   for (const h of hooks) h.setSettingsControls?.();
 
   const versionText = byId('settings-version-text');
-  try {
-    const version = await commands.getVersion();
-    if (versionText) versionText.textContent = 'v' + version;
-  } catch {
-    if (versionText) versionText.textContent = BUILTIN_VERSION;
-  }
+  const shownVersion = await version;
+  if (versionText) versionText.textContent = shownVersion;
 
   c.applyAppearance();
 

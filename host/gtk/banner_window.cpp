@@ -35,6 +35,12 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
 }
 
 WebKitWebContext* create_web_context() {
+  // Skia paints on the CPU. Its GPU path runs on software GL on most of the
+  // machines this banner meets, and compiling shaders there cost about a
+  // third of the start-up CPU and 20 MB; a one-line strip gains nothing from
+  // it. Set before the web process starts, which inherits it; a value the
+  // user set wins.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   // Nothing the page does needs cookies, storage or a disk cache: an
   // ephemeral context writes nothing to disk.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -137,12 +143,13 @@ BannerWindow create_banner_window(const app_config::WindowConfig& config,
 }
 
 void show_banner_window(const BannerWindow& banner, const app_config::WindowConfig& config) {
-  if (!config.visible) {
-    gtk_widget_realize(GTK_WIDGET(banner.window));
-    return;
-  }
-  gtk_widget_show_all(GTK_WIDGET(banner.window));
-  if (config.focused) gtk_window_present(banner.window);
+  // The window is made ready but not mapped: the page fits it to its display
+  // and then shows it (shell:window.show), so the first frame on screen is
+  // the banner in its place. Mapping it here put it up at its creation size
+  // in the corner until the page moved it. Focus follows on that map.
+  gtk_widget_show(GTK_WIDGET(banner.view));
+  gtk_window_set_focus_on_map(banner.window, config.focused);
+  gtk_widget_realize(GTK_WIDGET(banner.window));
 }
 
 }  // namespace velto

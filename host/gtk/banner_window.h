@@ -25,7 +25,7 @@ struct BannerWindow {
 BannerWindow create_banner_window(const app_config::WindowConfig& config,
                                   std::span<const EmbeddedFile> page_files);
 
-// Shows the window as the configuration asks (visible and focused at creation).
+// Readies the window for the page, which shows it once it is fitted.
 void show_banner_window(const BannerWindow& banner, const app_config::WindowConfig& config);
 
 }  // namespace velto
