@@ -1,7 +1,6 @@
 #include "document/document.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -56,13 +55,23 @@ void drop_to_depth(std::vector<std::string>& path, size_t level) {
   while (path.size() >= level && !path.empty()) path.pop_back();
 }
 
-Section section_of_group(const std::string& key, std::vector<TaskItem> items) {
+void move_tasks(std::vector<TaskEntry>& entries, size_t begin, size_t end, std::vector<TaskItem>& tasks) {
+  tasks.reserve(tasks.size() + (end - begin));
+  for (size_t i = begin; i < end; ++i) {
+    TaskEntry& entry = entries[i];
+    tasks.push_back({std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
+                     std::move(entry.display_mode)});
+  }
+}
+
+// A section made of the entries [begin, end), all with the path `key`.
+Section section_of_group(const std::string& key, std::vector<TaskEntry>& entries, size_t begin, size_t end) {
   Section section;
   section.name = last_component(key);
-  const TaskItem& first = items.front();
+  const TaskEntry& first = entries[begin];
   section.heading_line = first.line_number > 0 ? first.line_number - 1 : 0;
   section.level = first.heading_path.size();
-  section.tasks = std::move(items);
+  move_tasks(entries, begin, end, section.tasks);
   return section;
 }
 
@@ -126,32 +135,33 @@ ParseResult parse_task_file(std::string_view text) {
 TodoDocument parse_result_to_document(ParseResult&& result) {
   // Phase 1: consecutive entries with the same path key form a group, in file
   // order. Entries without a path join the group that follows them; when none
-  // follows, they stay a group of their own under the empty key.
+  // follows, they stay a group of their own under the empty key. A group is a
+  // range of entries, so each task is moved once, into a section sized for it.
   struct Group {
     std::string key;
-    std::vector<TaskItem> items;
+    size_t begin = 0;
+    size_t end = 0;
   };
   std::vector<Group> groups;
   std::string current_key;
-  std::vector<TaskItem> group;
+  size_t group_begin = 0;
+  std::vector<TaskEntry>& entries = result.entries;
 
-  for (TaskEntry& entry : result.entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     // After each entry the current key is that entry's key, so an entry with
     // the same path as the one before needs no key of its own.
-    if (group.empty() || entry.heading_path != group.back().heading_path) {
-      std::string key = join_path(entry.heading_path);
+    if (i == group_begin || entries[i].heading_path != entries[i - 1].heading_path) {
+      std::string key = join_path(entries[i].heading_path);
       if (key != current_key) {
         if (!current_key.empty()) {
-          groups.push_back({std::move(current_key), std::move(group)});
-          group.clear();
+          groups.push_back({std::move(current_key), group_begin, i});
+          group_begin = i;
         }
         current_key = std::move(key);
       }
     }
-    group.push_back({std::move(entry.text), entry.is_complete, entry.line_number, std::move(entry.heading_path),
-                     std::move(entry.display_mode)});
   }
-  if (!group.empty()) groups.push_back({std::move(current_key), std::move(group)});
+  if (group_begin < entries.size()) groups.push_back({std::move(current_key), group_begin, entries.size()});
 
   // Phase 2: one section per heading, in file order. A group goes to the
   // section of the first heading with its key, after the tasks of earlier
@@ -178,14 +188,14 @@ TodoDocument parse_result_to_document(ParseResult&& result) {
       section = &orphans[orphan->second];
     } else {
       orphan_of_key.emplace(g.key, orphans.size());
-      orphan_first_line.push_back(g.items.front().line_number);
-      orphans.push_back(section_of_group(g.key, std::move(g.items)));
+      orphan_first_line.push_back(entries[g.begin].line_number);
+      orphans.push_back(section_of_group(g.key, entries, g.begin, g.end));
       continue;
     }
     if (section->tasks.empty()) {
-      *section = section_of_group(g.key, std::move(g.items));
+      *section = section_of_group(g.key, entries, g.begin, g.end);
     } else {
-      std::move(g.items.begin(), g.items.end(), std::back_inserter(section->tasks));
+      move_tasks(entries, g.begin, g.end, section->tasks);
     }
   }
 
