@@ -53,7 +53,7 @@ const fs::path& task_file(size_t lines) {
 
 size_t read_and_parse_to_json(const fs::path& path) {
   velto::Result<std::string> text = velto::read_whole_file(path);
-  std::string json = velto::document_to_json(velto::parse_result_to_document(velto::parse_task_file(*text)));
+  std::string json = velto::document_to_json(velto::parse_document(*text));
   benchmark::DoNotOptimize(json.data());
   return json.size();
 }

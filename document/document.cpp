@@ -75,9 +75,9 @@ Section section_of_group(const std::string& key, std::vector<TaskEntry>& entries
   return section;
 }
 
-}  // namespace
-
-ParseResult parse_task_file(std::string_view text) {
+// The document needs no `heading` per entry: without it, a long file costs
+// one string less per task.
+ParseResult parse_lines(std::string_view text, bool with_entry_headings) {
   // One view per line, texts pointing into `text`; the trailing "\r"s go
   // first. This does what classify_all_lines, resolve_format_c and
   // resolve_format_b do, without copying a text that is not kept.
@@ -118,7 +118,7 @@ ParseResult parse_task_file(std::string_view text) {
     } else if (const char* mode = display_mode_of(kind.tag)) {
       TaskEntry& entry = result.entries.emplace_back();
       entry.text = kind.text;
-      entry.heading = current_heading;
+      if (with_entry_headings) entry.heading = current_heading;
       entry.is_complete = kind.completed;
       entry.line_number = line_number;
       if (!tasks_path.empty()) {
@@ -131,6 +131,12 @@ ParseResult parse_task_file(std::string_view text) {
   }
   return result;
 }
+
+}  // namespace
+
+ParseResult parse_task_file(std::string_view text) { return parse_lines(text, true); }
+
+TodoDocument parse_document(std::string_view text) { return parse_result_to_document(parse_lines(text, false)); }
 
 TodoDocument parse_result_to_document(ParseResult&& result) {
   // Phase 1: consecutive entries with the same path key form a group, in file

@@ -77,6 +77,9 @@ ParseResult parse_task_file(std::string_view text);
 TodoDocument parse_result_to_document(const ParseResult& result);
 TodoDocument parse_result_to_document(ParseResult&& result);
 
+// The same as parse_result_to_document(parse_task_file(text)), with less work.
+TodoDocument parse_document(std::string_view text);
+
 // Exact compact JSON: keys in declared order, no blanks.
 std::string document_to_json(const TodoDocument& doc);
 

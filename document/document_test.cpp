@@ -79,6 +79,7 @@ TEST(Document, FilesThatLoseNoTaskKeepTheirExactJson) {
     TodoDocument doc = parse_result_to_document(std::move(result));
     EXPECT_EQ(task_count(doc), entries) << "a fixture here must lose no task";
     EXPECT_EQ(document_to_json(doc) + "\n", *expected);
+    EXPECT_EQ(parse_document(*text), doc);
   }
 }
 

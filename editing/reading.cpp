@@ -28,7 +28,7 @@ TodoDocument placeholder_document() {
   return TodoDocument{"No tasks file", "Create a tasks.txt to start.", {}};
 }
 
-TodoDocument document_from_text(std::string_view text) { return parse_result_to_document(parse_task_file(text)); }
+TodoDocument document_from_text(std::string_view text) { return parse_document(text); }
 
 Result<TodoDocument> cmd_read_document(const fs::path& data_dir) {
   const fs::path path = default_task_file(data_dir);

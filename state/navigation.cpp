@@ -19,7 +19,7 @@ Result<TodoDocument> cmd_navigate_task(AppState& app, const std::string& file_pa
   // the cursor is looked up, moved and saved.
   auto text = read_task_text(task_file_path(app.data_dir, file_path), "read: ");
   if (!text) return fail(text.error());
-  TodoDocument doc = parse_result_to_document(parse_task_file(*text));
+  TodoDocument doc = parse_document(*text);
   const auto order = navigation_order(doc);
 
   auto lock = app.lock_data();
