@@ -2,7 +2,7 @@
 // (controller.ts) implements this; the banner, the list, the menus, the
 // settings and the info view take it as their one dependency.
 
-import type { AppStateData, TaskItem, TodoDocument } from './types';
+import type { AppStateData, MonitorInfo, TaskItem, TodoDocument } from './types';
 
 export type ViewName = 'settings' | 'list' | 'info';
 export type LoadFlow = 'open' | 'new' | 'recent';
@@ -44,8 +44,8 @@ export interface ViewHooks {
   drawBanner(): void;
   /** Draws the expanded list and its collapse button. */
   drawList(): void;
-  /** Rebuilds the settings view's display buttons from the current displays. */
-  rebuildDisplayButtons(): Promise<void>;
+  /** Rebuilds the settings view's display buttons from the current displays, or from `displays` when given. */
+  rebuildDisplayButtons(displays?: MonitorInfo[]): Promise<void>;
   /** Sets every settings control from the state (start-up). */
   setSettingsControls(): void;
   /** Attaches the view's input handlers; called once, as start-up's last step. */
@@ -71,7 +71,8 @@ export interface Controller {
   /** Re-reads the open file ("Refresh"). */
   refresh(): Promise<void>;
   toggleView(view: ViewName): Promise<void>;
-  windowFit(position?: string): Promise<void>;
+  /** Fits the window to the display; `displays`, when given, is the list just read from the host. */
+  windowFit(position?: string, displays?: MonitorInfo[]): Promise<void>;
   fitHeight(logicalHeight: number): Promise<void>;
   editInEditor(): Promise<void>;
   quit(): Promise<void>;

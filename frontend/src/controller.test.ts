@@ -25,17 +25,41 @@ describe('start-up', () => {
     expect(document.body.dataset.theme).toBe('dark');
   });
 
-  it('asks for the state, the default document and the version together', async () => {
+  it('asks for the state, the default document, the version and the displays together', async () => {
     const host = fakeHost();
     let answer = () => {};
     host.on('cmd_get_state', () => new Promise((resolve) => (answer = () => resolve(state()))));
     const { c } = await freshPage(host);
+    const given: unknown[] = [];
+    c.registerViews({ rebuildDisplayButtons: async (displays) => void given.push(displays) });
     const started = c.start();
     await vi.advanceTimersByTimeAsync(0);
     expect(host.names('cmd_')).toEqual(['cmd_get_state', 'cmd_read_document', 'cmd_get_version']);
+    expect(host.names('shell:monitors')).toEqual(['shell:monitors.list']);
     answer();
     await started;
-    expect(host.names('shell:window').at(-1)).toBe('shell:window.show');
+    // One answer serves the display buttons and the window fit.
+    expect(host.names('shell:monitors')).toEqual(['shell:monitors.list']);
+    expect(given).toEqual([[expect.objectContaining({ width: expect.any(Number) })]]);
+    expect(host.names('shell:window')).toEqual(['shell:window.setSize', 'shell:window.setPosition', 'shell:window.show']);
+  });
+
+  it('asks the host again for the displays when the shared list failed', async () => {
+    const host = fakeHost();
+    let failures = 1;
+    host.on('shell:monitors.list', () => {
+      if (failures-- > 0) throw 'no displays yet';
+      return [{ name: 'Main', width: 1920, height: 1080, x: 0, y: 0, scale_factor: 1 }];
+    });
+    const { c } = await freshPage(host);
+    const given: unknown[] = [];
+    c.registerViews({ rebuildDisplayButtons: async (displays) => void given.push(displays) });
+    await c.start();
+    // The buttons' hook reads the list itself; the window fit asks once more.
+    expect(given).toEqual([undefined]);
+    expect(host.names('shell:monitors')).toEqual(['shell:monitors.list', 'shell:monitors.list']);
+    expect(spy.errors).not.toHaveBeenCalled();
+    expect(host.names('shell:window')).toEqual(['shell:window.setSize', 'shell:window.setPosition', 'shell:window.show']);
   });
 
   it('restores the first recent file and watches it', async () => {

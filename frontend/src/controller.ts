@@ -11,7 +11,7 @@ import { loadFile } from './loading';
 import { currentTaskOf, fallbackState, initialPageState, sameCursor, setFolded, sleep, VIEW_ID } from './page-state';
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
-import type { AppStateData, TodoDocument } from './types';
+import type { AppStateData, MonitorInfo, TodoDocument } from './types';
 import { stepWalkaround } from './views/walkaround';
 import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
 
@@ -51,9 +51,9 @@ export function createController(): Controller {
 
   // ---- window --------------------------------------------------------------
 
-  async function windowFit(position?: string): Promise<void> {
+  async function windowFit(position?: string, known?: MonitorInfo[]): Promise<void> {
     try {
-      const displays = await shell.monitors.list();
+      const displays = known ?? (await shell.monitors.list());
       const display = pickDisplay(displays, page.state?.monitor_index ?? 0) ?? (await shell.monitors.current());
       if (!display) return;
       const where = position || page.state?.banner_position || 'top-center';

@@ -78,6 +78,9 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
     (v) => 'v' + v,
     () => BUILTIN_VERSION,
   );
+  // The displays are a read as well: the buttons and the window fit below
+  // share this one answer. On failure each asks again and reports its own.
+  const displays = shell.monitors.list().catch(() => undefined);
   await reading;
   await restoreRecent(c);
   c.redraw();
@@ -110,8 +113,9 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
   setFolded(byId('banner-view'), false);
 
   try {
-    for (const h of hooks) await h.rebuildDisplayButtons?.();
-    await c.windowFit(s.banner_position);
+    const known = await displays;
+    for (const h of hooks) await h.rebuildDisplayButtons?.(known);
+    await c.windowFit(s.banner_position, known);
     await shell.window.show();
   } catch (e) {
     c.logError(e);

@@ -4,7 +4,7 @@
 
 import type { Controller } from '../controller-api';
 import { commands, shell } from '../host';
-import type { AppStateData } from '../types';
+import type { AppStateData, MonitorInfo } from '../types';
 import { byId, make } from './dom';
 import { mountRecorder } from './recorder';
 import { shortcutLabel } from './shortcut-name';
@@ -140,16 +140,16 @@ export function mountSettings(ctrl: Controller): void {
     setSettingsControls: setControls,
     // A recording left running would take the next keys typed anywhere.
     viewClosed: (view) => view === 'settings' && cancelRecording(),
-    rebuildDisplayButtons: () => rebuildDisplayButtons(ctrl),
+    rebuildDisplayButtons: (displays) => rebuildDisplayButtons(ctrl, displays),
   });
 }
 
 /** One button per display, numbered from 1, named after the display. */
-export async function rebuildDisplayButtons(ctrl: Controller): Promise<void> {
+export async function rebuildDisplayButtons(ctrl: Controller, known?: MonitorInfo[]): Promise<void> {
   const trackEl = byId('track-monitor');
-  let displays;
+  let displays = known;
   try {
-    displays = await shell.monitors.list();
+    displays ??= await shell.monitors.list();
   } catch (e) {
     ctrl.logError(e);
     return;
