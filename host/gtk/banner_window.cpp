@@ -41,6 +41,10 @@ WebKitWebContext* create_web_context() {
   // it. Set before the web process starts, which inherits it; a value the
   // user set wins.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // WebKit's system memory monitor wakes every 5 s to read /proc/meminfo a
+  // byte at a time: most of what an idle banner costs. The web process still
+  // checks its own footprint and releases memory when it grows.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   // Nothing the page does needs cookies, storage or a disk cache: an
   // ephemeral context writes nothing to disk.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();

@@ -15,6 +15,8 @@ namespace {
 constexpr std::string_view kCheck = "shell:updater.check";
 constexpr std::string_view kDownloadAndInstall = "shell:updater.downloadAndInstall";
 
+constexpr guint kCheckDelaySeconds = 3;
+
 // One install at a time: a second click while one runs is refused.
 std::atomic<bool> g_installing{false};
 
@@ -54,6 +56,15 @@ void download_and_install(Answer& answer) {
   answer.text = status ? "null" : status.error();
 }
 
+void start_worker(Answer* answer, bool install) {
+  std::thread([answer, install] {
+    if (install) download_and_install(*answer);
+    else check(*answer);
+    // The reply belongs to the main loop: answer and release it there.
+    g_main_context_invoke(nullptr, deliver, answer);
+  }).detach();
+}
+
 }  // namespace
 
 bool is_updater_service(std::string_view name) { return name == kCheck || name == kDownloadAndInstall; }
@@ -62,12 +73,17 @@ void run_updater_service(std::string_view name, std::unique_ptr<PageReply> reply
   const bool install = name == kDownloadAndInstall;
   if (install && g_installing.exchange(true)) return reply->reject("updater: an update is already being installed");
   auto* answer = new Answer{std::move(reply), false, {}};
-  std::thread([answer, install] {
-    if (install) download_and_install(*answer);
-    else check(*answer);
-    // The reply belongs to the main loop: answer and release it there.
-    g_main_context_invoke(nullptr, deliver, answer);
-  }).detach();
+  if (install) return start_worker(answer, true);
+  // The page asks right after showing the window. The check reads the package
+  // manager's file lists and opens a TLS connection, work that would only
+  // compete with the first paint; it starts once the banner is on screen.
+  g_timeout_add_seconds(
+      kCheckDelaySeconds,
+      [](gpointer data) {
+        start_worker(static_cast<Answer*>(data), false);
+        return G_SOURCE_REMOVE;
+      },
+      answer);
 }
 
 }  // namespace velto
