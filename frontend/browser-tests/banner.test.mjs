@@ -257,6 +257,36 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('at start-up the page lays out no character that only a fallback font has', async () => {
+    const app = await env.openApp({
+      prepare: async (host) => {
+        const file = join(host.home, 'plain.md');
+        writeFileSync(file, '# Now\n[ ] One\n- a bullet\n[x] Two\n');
+        await host.request('cmd_push_recent_file', { filePath: file });
+      },
+    });
+    try {
+      assert.equal(await app.text('task-text'), 'One');
+      // Each such character laid out, folded views included, sends WebKit
+      // through every installed font for one that has it, at every start.
+      const laidOut = await app.page.evaluate(() => {
+        const inEveryFont = /^[\u0000-\u024f\u2000-\u206f]*$/u;
+        const found = new Set();
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          if (range.getClientRects().length === 0) continue;
+          for (const ch of node.textContent ?? '') if (!inEveryFont.test(ch)) found.add(ch);
+        }
+        return [...found];
+      });
+      assert.deepEqual(laidOut, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a long task is cut to the lines that fit the 120 px window, with the whole text as tooltip and name', async () => {
     const long = 'Write the quarterly report: ' + 'gather the figures from every team, check them twice, '.repeat(6) + 'and send it';
     for (const [size, width] of [['sm', 420], ['md', 420], ['lg', 420], ['lg', 700]]) {

@@ -92,7 +92,7 @@ export function iconSvg(glyph: string): SVGSVGElement {
   return svg;
 }
 
-/** The character itself, kept for the text content and screen readers but never painted. */
+/** The character itself, kept in the text content but never laid out (see icons.css). */
 function glyphText(glyph: string): HTMLSpanElement {
   const text = document.createElement('span');
   text.className = 'glyph-text';
