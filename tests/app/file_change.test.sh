@@ -41,7 +41,5 @@ write_state "$tasks"
 start_velto
 wait_for 20 banner_fitted || fail "banner not shown on the second start"
 wait_for_still_region "$region" "$work/fresh.png" || fail "banner never settled on the second start"
-# Icon edges may be anti-aliased a few levels apart between a redraw and a
-# fresh start; text left over from the old line differs by far more.
-stale=$(compare -metric AE -fuzz 15% "$work/after.png" "$work/fresh.png" null: 2>&1 || true)
+stale=$(pixels_differing_beyond_smoothing "$work/after.png" "$work/fresh.png")
 ((stale == 0)) || fail "redrawn banner differs from a fresh drawing in $stale pixels (stale paint)"

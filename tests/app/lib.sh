@@ -114,6 +114,10 @@ screenshot() { import -window root "$1"; }
 
 # Number of pixels that differ between two images of the same size.
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# The same, ignoring anti-aliasing: an edge redrawn in place may be smoothed a
+# few levels apart from the same edge at a fresh start; other text differs by
+# far more.
+pixels_differing_beyond_smoothing() { compare -metric AE -fuzz 15% "$1" "$2" null: 2>&1 || true; }
 
 # Waits until the page has painted the region (more than one colour in it)
 # and two screenshots of it taken 200 ms apart are equal; `$3` seconds at

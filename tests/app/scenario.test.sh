@@ -159,10 +159,9 @@ banner_shot "$work/after-restart.png" || fail "banner never settled after the re
 cmp -s "$state" "$work/state-before-quit.json" || fail "the restart changed state.json: $(diff "$work/state-before-quit.json" "$state")"
 # The heading, counter, task and progress bar; the buttons are left out, as
 # the one last clicked keeps its focus ring until the quit. Another task or
-# heading differs in hundreds of pixels; a few may differ at the progress
-# bar's anti-aliased end.
+# heading differs in hundreds of pixels.
 for shot in before-quit after-restart; do
   convert "$work/$shot.png" -crop "$((w - 300))x${h}+0+0" +repage "$work/$shot-task.png"
 done
-changed=$(pixels_differing "$work/before-quit-task.png" "$work/after-restart-task.png")
-((changed <= 20)) || fail "the banner after the restart differs in $changed pixels from the one before quitting"
+changed=$(pixels_differing_beyond_smoothing "$work/before-quit-task.png" "$work/after-restart-task.png")
+((changed == 0)) || fail "the banner after the restart differs in $changed pixels from the one before quitting"
