@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { missingPrerequisite, RESULTS, startEnv, waitFor } from './harness.mjs';
+import { missingPrerequisite, openAsRecent, RESULTS, startEnv, waitFor } from './harness.mjs';
 
 const skip = missingPrerequisite();
 if (skip) console.log(`# browser tests skipped: ${skip}`);
@@ -231,9 +231,7 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     const app = await env.openApp({
       initScripts: [countTimers],
       prepare: async (host) => {
-        const file = join(host.home, 'idle.md');
-        writeFileSync(file, '# Now\n[ ] One\n[ ] Two\n');
-        await host.request('cmd_push_recent_file', { filePath: file });
+        await openAsRecent(host, 'idle.md', '# Now\n[ ] One\n[ ] Two\n');
         await host.request('cmd_update_setting', { key: 'pinned', value: 'true' });
       },
     });
@@ -260,9 +258,7 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
   test('at start-up the page lays out no character that only a fallback font has', async () => {
     const app = await env.openApp({
       prepare: async (host) => {
-        const file = join(host.home, 'plain.md');
-        writeFileSync(file, '# Now\n[ ] One\n- a bullet\n[x] Two\n');
-        await host.request('cmd_push_recent_file', { filePath: file });
+        await openAsRecent(host, 'plain.md', '# Now\n[ ] One\n- a bullet\n[x] Two\n');
       },
     });
     try {
@@ -293,9 +289,7 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
       const app = await env.openApp({
         displays: [{ name: 'X', width: width / 0.35, height: 1080, x: 0, y: 0, scale_factor: 1 }],
         prepare: async (host) => {
-          const file = join(host.home, 'long.md');
-          writeFileSync(file, `# Work\n[ ] ${long}\n[ ] Short one\n`);
-          await host.request('cmd_push_recent_file', { filePath: file });
+          await openAsRecent(host, 'long.md', `# Work\n[ ] ${long}\n[ ] Short one\n`);
           await host.request('cmd_update_setting', { key: 'pinned', value: 'true' });
           await host.request('cmd_update_setting', { key: 'font_size', value: size });
         },
@@ -344,9 +338,7 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     let file;
     const app = await env.openApp({
       prepare: async (host) => {
-        file = join(host.home, 'big.md');
-        writeFileSync(file, lines.join('\n') + '\n');
-        await host.request('cmd_push_recent_file', { filePath: file });
+        file = await openAsRecent(host, 'big.md', lines.join('\n') + '\n');
       },
     });
     try {

@@ -10,7 +10,7 @@
 // test-browser sets it); the page comes from frontend/dist.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, existsSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -338,6 +338,14 @@ export async function startEnv() {
       await server.close();
     },
   };
+}
+
+/** Writes `text` to `name` in the fake home and makes it the most recent file, as the page will open it; returns its path. */
+export async function openAsRecent(host, name, text) {
+  const file = join(host.home, name);
+  writeFileSync(file, text);
+  await host.request('cmd_push_recent_file', { filePath: file });
+  return file;
 }
 
 export async function waitFor(check, timeoutMs = 5000, what = 'a condition') {

@@ -2,10 +2,10 @@
 // Tab lands only on controls that can be seen, and folded views take no keys.
 
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
+import { missingPrerequisite, openAsRecent, startEnv, waitFor } from './harness.mjs';
 
 const skip = missingPrerequisite();
 if (skip) console.log(`# browser tests skipped: ${skip}`);
@@ -62,9 +62,7 @@ describe('keyboard in Chromium', { skip: skip ?? false }, () => {
     let file;
     const app = await env.openApp({
       prepare: async (host) => {
-        file = join(host.home, 'tasks.md');
-        writeFileSync(file, '# Today\n[ ] one\n[ ] two\n');
-        await host.request('cmd_push_recent_file', { filePath: file });
+        file = await openAsRecent(host, 'tasks.md', '# Today\n[ ] one\n[ ] two\n');
       },
     });
     const read = () => readFileSync(file, 'utf8');

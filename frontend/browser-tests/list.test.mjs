@@ -2,10 +2,10 @@
 // core: every change is checked in the file (or state.json) on disk.
 
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
+import { missingPrerequisite, openAsRecent, startEnv, waitFor } from './harness.mjs';
 
 const skip = missingPrerequisite();
 if (skip) console.log(`# browser tests skipped: ${skip}`);
@@ -32,9 +32,7 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
     let file;
     const app = await env.openApp({
       prepare: async (host) => {
-        file = join(host.home, 'tasks.md');
-        writeFileSync(file, text);
-        await host.request('cmd_push_recent_file', { filePath: file });
+        file = await openAsRecent(host, 'tasks.md', text);
         await extra(host);
       },
     });

@@ -3,10 +3,8 @@
 // landing late, as it does with a real window.
 
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
+import { missingPrerequisite, openAsRecent, startEnv, waitFor } from './harness.mjs';
 
 const skip = missingPrerequisite();
 if (skip) console.log(`# browser tests skipped: ${skip}`);
@@ -78,9 +76,7 @@ describe('menus in Chromium', { skip: skip ?? false }, () => {
   test('a submenu opened while the menu fades in sits beside the menu, not beside a frame of its fade', async () => {
     const app = await env.openApp({
       prepare: async (host) => {
-        const file = join(host.home, 'tasks.md');
-        writeFileSync(file, '# Today\n[ ] one\n');
-        await host.request('cmd_push_recent_file', { filePath: file });
+        await openAsRecent(host, 'tasks.md', '# Today\n[ ] one\n');
       },
     });
     try {

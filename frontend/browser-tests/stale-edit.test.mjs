@@ -5,9 +5,8 @@
 
 import assert from 'node:assert/strict';
 import { readFileSync, renameSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { missingPrerequisite, startEnv, waitFor } from './harness.mjs';
+import { missingPrerequisite, openAsRecent, startEnv, waitFor } from './harness.mjs';
 
 const skip = missingPrerequisite();
 if (skip) console.log(`# browser tests skipped: ${skip}`);
@@ -24,9 +23,7 @@ describe('an edit racing an outside change', { skip: skip ?? false }, () => {
       let file;
       const app = await env.openApp({
         prepare: async (host) => {
-          file = join(host.home, 'race.md');
-          writeFileSync(file, '# Today\n[ ] Pay rent\n[ ] Call mum\n');
-          await host.request('cmd_push_recent_file', { filePath: file });
+          file = await openAsRecent(host, 'race.md', '# Today\n[ ] Pay rent\n[ ] Call mum\n');
         },
       });
       try {
