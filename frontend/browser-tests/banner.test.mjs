@@ -283,6 +283,37 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('start-up draws the banner in place, with no transition, and later changes animate again', async () => {
+    const recordMotion = () => {
+      window.__motion = [];
+      for (const type of ['transitionrun', 'animationstart'])
+        window.addEventListener(type, (e) => window.__motion.push(`${type} ${e.target.id || e.target.className}`), true);
+    };
+    const app = await env.openApp({
+      initScripts: [recordMotion],
+      prepare: async (host) => {
+        await openAsRecent(host, 'still.md', '# Now\n[ ] One\n[x] Two\n');
+        await host.request('cmd_update_setting', { key: 'pinned', value: 'true' });
+      },
+    });
+    try {
+      assert.equal(await app.text('task-text'), 'One');
+      await app.page.waitForTimeout(600);
+      // A fade-in or a growing progress bar would be frames the user never
+      // asked for, and the first one shown would not be the banner as it stands.
+      assert.deepEqual(await app.page.evaluate(() => window.__motion), []);
+
+      await app.page.click('#btn-settings');
+      await waitFor(
+        async () => (await app.page.evaluate(() => window.__motion)).some((m) => m.includes('settings-view')),
+        2000,
+        'the settings view to unfold with a transition',
+      );
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a long task is cut to the lines that fit the 120 px window, with the whole text as tooltip and name', async () => {
     const long = 'Write the quarterly report: ' + 'gather the figures from every team, check them twice, '.repeat(6) + 'and send it';
     for (const [size, width] of [['sm', 420], ['md', 420], ['lg', 420], ['lg', 700]]) {

@@ -70,6 +70,13 @@ function takeOverLinks(c: Controller): void {
   );
 }
 
+/** From here on, changes animate. The start-up's own changes are resolved
+ *  first (reading layout forces that), so lifting the rule starts none. */
+function endStartingStyle(): void {
+  void document.documentElement.offsetHeight;
+  document.documentElement.classList.remove('starting');
+}
+
 export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[]): Promise<void> {
   const page = c.page;
   const reading = readStart(c);
@@ -120,6 +127,7 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
   } catch (e) {
     c.logError(e);
   }
+  endStartingStyle();
   shell.updater.check().then(
     (update) => {
       const button = byId('btn-update');
