@@ -283,7 +283,7 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
-  test('start-up draws the banner in place, with no transition, and later changes animate again', async () => {
+  test('start-up draws the banner in place with no transition; a view still unfolds on its first opening', async () => {
     const recordMotion = () => {
       window.__motion = [];
       for (const type of ['transitionrun', 'animationstart'])
@@ -303,11 +303,12 @@ describe('banner in Chromium', { skip: skip ?? false }, () => {
       // asked for, and the first one shown would not be the banner as it stands.
       assert.deepEqual(await app.page.evaluate(() => window.__motion), []);
 
-      await app.page.click('#btn-settings');
+      // The first opening of a view unfolds it as every later one does.
+      await app.page.click('#btn-info');
       await waitFor(
-        async () => (await app.page.evaluate(() => window.__motion)).some((m) => m.includes('settings-view')),
+        async () => (await app.page.evaluate(() => window.__motion)).some((m) => m.includes('info-view')),
         2000,
-        'the settings view to unfold with a transition',
+        'the info view to unfold with a transition',
       );
     } finally {
       await app.close();

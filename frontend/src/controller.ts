@@ -8,7 +8,16 @@ import { createAutoScroll } from './auto-scroll';
 import type { Controller, Direction, LoadFlow, ViewHooks, ViewName } from './controller-api';
 import { commands, FILE_CHANGED_ON_DISK, shell } from './host';
 import { loadFile } from './loading';
-import { currentTaskOf, fallbackState, initialPageState, sameCursor, setFolded, sleep, VIEW_ID } from './page-state';
+import {
+  currentTaskOf,
+  fallbackState,
+  initialPageState,
+  readyToUnfold,
+  sameCursor,
+  setFolded,
+  sleep,
+  VIEW_ID,
+} from './page-state';
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, MonitorInfo, TodoDocument } from './types';
@@ -165,6 +174,7 @@ export function createController(): Controller {
 
   /** Grows the window at once, so the view unfolds into space already there. */
   async function openView(view: ViewName, ticket: number): Promise<void> {
+    readyToUnfold(byId(VIEW_ID[view]));
     if (view === 'settings') {
       for (const h of hooks) await h.rebuildDisplayButtons?.().catch(logError);
       if (overtaken(ticket)) return;

@@ -16,6 +16,18 @@ export function setFolded(view: HTMLElement | null, folded: boolean): void {
   view?.toggleAttribute('inert', folded);
 }
 
+/**
+ * Readies a view to unfold. Until first opened a view keeps the `hidden` it
+ * has in the page source: left out of style and layout, its text sizes cost
+ * the start nothing, and each one is a font search through the whole stack.
+ * Laid out folded first, it then unfolds with its transition as any later time.
+ */
+export function readyToUnfold(view: HTMLElement | null): void {
+  if (!view?.hidden) return;
+  view.hidden = false;
+  void view.offsetHeight;
+}
+
 export function initialPageState(): PageState {
   return {
     document: null,
