@@ -8,8 +8,9 @@
 #
 # First correct frame: from launching the process until the window stands at
 #   its final place and size with text drawn in it (more than a few colours
-#   in a screenshot of that place). For velto that is the fitted banner on
-#   the top edge with the first task; for the floor its 800x85 window.
+#   in that part of the screen), as bench/first_frame.cpp sees it, looking
+#   every 2 ms. For velto that is the fitted banner on the top edge with the
+#   first task; for the floor its 800x85 window.
 # CPU: utime + stime (with reaped children) from /proc/PID/stat, summed over
 #   the whole process tree: the program and WebKit's processes below it. A
 #   thread that has ended still counts in its process's figure.
@@ -21,7 +22,10 @@ export VELTO_BUILD=$(realpath "${1:-build}")
 runs=${2:-5}
 idle_runs=${3:-1}
 floor_bin=$VELTO_BUILD/bin/velto-floor
-[ -x "$floor_bin" ] || { echo "no $floor_bin: build the velto-floor target first" >&2; exit 1; }
+probe_bin=$VELTO_BUILD/bin/velto-first-frame
+for bin in "$floor_bin" "$probe_bin"; do
+  [ -x "$bin" ] || { echo "no $bin: build the bench programs first" >&2; exit 1; }
+done
 source "$(dirname "$0")/../tests/app/lib.sh"
 
 tasks=$HOME/today.txt
@@ -57,24 +61,6 @@ tree_memory_kb() {
     awk '/^Private_Dirty:/ {d += $2} /^Pss:/ {p += $2} END {print d + 0, p + 0}'
 }
 
-# "W H X Y" of the first mapped window of the class.
-window_geometry() {
-  local id
-  id=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n 1)
-  [ -n "$id" ] || return 1
-  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                            /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w, h, x, y}'
-}
-
-# True once the window of class $1 stands at geometry $2 with text drawn in it.
-correct_frame() {
-  local geometry w h x y
-  geometry=$(window_geometry "$1") || return 1
-  [ "$geometry" = "$2" ] || return 1
-  read -r w h x y <<<"$geometry"
-  (($(import -window root -crop "${w}x${h}+${x}+${y}" +repage png:- 2>/dev/null | identify -format %k - 2>/dev/null || echo 0) > 8))
-}
-
 velto_geometry="$((screen_w * 35 / 100)) 120 $(((screen_w - screen_w * 35 / 100) / 2)) 0"
 floor_geometry="800 85 0 0"
 
@@ -100,15 +86,12 @@ stop_app() {
   app_pid=""
 }
 
-# Waits for the first correct frame of program $1; prints "ms cpu-ms".
+# Waits for the first correct frame of program $1.
 await_first_frame() {
   local class=velto geometry=$velto_geometry
   [ "$1" = floor ] && class=velto-floor geometry=$floor_geometry
-  local deadline=$((SECONDS + 60))
-  until correct_frame "$class" "$geometry"; do
-    ((SECONDS < deadline)) || fail "$1 showed no correct frame within 60 s"
-    sleep 0.01
-  done
+  # shellcheck disable=SC2086 # the geometry is four numbers
+  "$probe_bin" "$class" $geometry 60 || fail "$1 showed no correct frame within 60 s"
 }
 
 # One start: "wall-ms cpu-ms private-dirty-kB pss-kB".
