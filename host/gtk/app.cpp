@@ -20,6 +20,7 @@
 #include "host/gtk/page_bridge.h"
 #include "host/gtk/system_theme.h"
 #include "host/gtk/transparent_window.h"
+#include "host/gtk/updater_service.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
 
@@ -157,6 +158,7 @@ int run_application() {
 
   show_banner_window(banner, config.window);
   gtk_main();
+  stop_updater_service();  // a download in flight is cancelled and its file removed
   return 0;
 }
 

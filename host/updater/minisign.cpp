@@ -87,12 +87,23 @@ Result<MinisignSignature> parse_signature(std::string_view base64_file) {
   return sig;
 }
 
-Status verify_file(const std::filesystem::path& file, const MinisignSignature& signature,
-                   const MinisignPublicKey& key) {
+Status verify_trusted_comment(const MinisignSignature& signature, const MinisignPublicKey& key) {
   if (sodium_init() < 0) return fail("updater: the signature library cannot start");
   // The legacy form signs the whole file in memory; only the prehashed one is taken.
   if (signature.algorithm != "ED") return fail("updater: the signature algorithm is not accepted");
   if (signature.key_id != key.key_id) return fail("updater: the package is signed with another key");
+  // The global signature binds the trusted comment to this signature.
+  std::vector<uint8_t> signed_comment(signature.signature.begin(), signature.signature.end());
+  signed_comment.insert(signed_comment.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+  if (crypto_sign_verify_detached(signature.global_signature.data(), signed_comment.data(), signed_comment.size(),
+                                  key.key.data()) != 0)
+    return fail("updater: the trusted comment signature is not valid");
+  return {};
+}
+
+Status verify_file(const std::filesystem::path& file, const MinisignSignature& signature,
+                   const MinisignPublicKey& key) {
+  if (Status comment = verify_trusted_comment(signature, key); !comment) return comment;
 
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("updater: cannot read the package");
@@ -110,13 +121,6 @@ Status verify_file(const std::filesystem::path& file, const MinisignSignature& s
 
   if (crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(), key.key.data()) != 0)
     return fail("updater: the package signature is not valid");
-
-  // The global signature binds the trusted comment to this signature.
-  std::vector<uint8_t> signed_comment(signature.signature.begin(), signature.signature.end());
-  signed_comment.insert(signed_comment.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
-  if (crypto_sign_verify_detached(signature.global_signature.data(), signed_comment.data(), signed_comment.size(),
-                                  key.key.data()) != 0)
-    return fail("updater: the trusted comment signature is not valid");
   return {};
 }
 

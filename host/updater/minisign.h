@@ -33,6 +33,11 @@ Result<MinisignPublicKey> parse_public_key(std::string_view base64_file);
 // `base64_file` is the Base64 of a ".minisig" file (four lines).
 Result<MinisignSignature> parse_signature(std::string_view base64_file);
 
+// Checks that `signature` is of the accepted form, made by `key`, and that its
+// trusted comment carries a valid global signature. Needs no file: the comment
+// can be judged before the package is fetched.
+Status verify_trusted_comment(const MinisignSignature& signature, const MinisignPublicKey& key);
+
 // Checks `file` against `signature` made by `key`. Only the prehashed form
 // (BLAKE2b-512 of the file, algorithm "ED") is accepted, and the trusted
 // comment must carry a valid global signature.

@@ -7,9 +7,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
@@ -40,9 +40,6 @@ Error bad_package(const std::string& reason) { return fail("updater: the package
 // "./bin/velto" -> "bin/velto"; empty for the archive's own "." entry.
 Result<fs::path> relative_entry_path(std::string name) {
   if (name.starts_with("/")) return bad_package("holds an absolute path: " + name);
-  while (name.starts_with("./")) name.erase(0, 2);
-  while (name.ends_with("/")) name.pop_back();
-  if (name == ".") name.clear();
   fs::path path;
   for (const auto& part : fs::path(name)) {
     if (part == "..") return bad_package("holds a path with \"..\": " + name);
@@ -52,11 +49,19 @@ Result<fs::path> relative_entry_path(std::string name) {
   return path;
 }
 
-// True when `target`, read from the link's own folder, stays inside the prefix.
-bool link_stays_inside(const fs::path& link, const std::string& target) {
+// A link may only lead down from its own folder ("USER_GUIDE.md",
+// "themes/dark.css"): a chain of such links never climbs, wherever the links
+// already in the prefix lead. The release needs nothing else.
+bool link_stays_below(const std::string& target) {
   if (target.empty() || target.starts_with("/")) return false;
-  const fs::path resolved = (link.parent_path() / target).lexically_normal();
-  return !resolved.empty() && *resolved.begin() != "..";
+  for (const auto& part : fs::path(target))
+    if (part == ".." || part == "." || part.empty()) return false;
+  return true;
+}
+
+bool is_inside(const fs::path& path, const fs::path& root) {
+  const fs::path relative = path.lexically_relative(root);
+  return !relative.empty() && *relative.begin() != "..";
 }
 
 struct Entry {
@@ -71,7 +76,8 @@ Result<std::vector<Entry>> list_entries(const fs::path& file) {
   auto a = open_archive(file);
   if (!a) return fail(a.error());
   std::vector<Entry> entries;
-  std::set<fs::path> paths, links;
+  std::set<fs::path> paths, links, files;
+  size_t count = 0;
   int64_t unpacked = 0;
   archive_entry* header = nullptr;
   int status;
@@ -79,51 +85,96 @@ Result<std::vector<Entry>> list_entries(const fs::path& file) {
     const char* name = archive_entry_pathname(header);
     auto path = relative_entry_path(name ? name : "");
     if (!path) return fail(path.error());
-    if (path->empty()) continue;
-    if (archive_entry_hardlink(header)) return bad_package("holds a hard link: " + path->string());
+    // Whatever its name: every entry counts and is of a known kind.
+    unpacked += std::max<int64_t>(archive_entry_size(header), 0);
+    if (++count > kMaxEntries || unpacked > kMaxUnpackedBytes) return bad_package("is too large");
+    const std::string shown = name ? name : "";
+    if (archive_entry_hardlink(header)) return bad_package("holds a hard link: " + shown);
     Entry entry{*path, archive_entry_filetype(header), archive_entry_perm(header), {}};
+    if (entry.type != AE_IFREG && entry.type != AE_IFDIR && entry.type != AE_IFLNK)
+      return bad_package("holds an entry that is neither file, folder nor link: " + shown);
+    if (path->empty()) {
+      if (entry.type == AE_IFDIR) continue;  // "./": the prefix itself, which stays
+      return bad_package("holds an entry with no name of its own: " + shown);
+    }
     if (entry.type == AE_IFLNK) {
       const char* target = archive_entry_symlink(header);
       entry.link_target = target ? target : "";
-      if (!link_stays_inside(entry.path, entry.link_target))
-        return bad_package("holds a link leading outside the installation: " + path->string());
+      if (!link_stays_below(entry.link_target))
+        return bad_package("holds a link that leaves its folder: " + path->string());
       links.insert(entry.path);
-    } else if (entry.type != AE_IFREG && entry.type != AE_IFDIR) {
-      return bad_package("holds an entry that is neither file, folder nor link: " + path->string());
+    } else if (entry.type == AE_IFREG) {
+      files.insert(entry.path);
     }
     if (!paths.insert(entry.path).second) return bad_package("holds " + path->string() + " twice");
-    unpacked += archive_entry_size(header);
-    if (entries.size() >= kMaxEntries || unpacked > kMaxUnpackedBytes) return bad_package("is too large");
     entries.push_back(std::move(entry));
   }
   if (status != ARCHIVE_EOF) return fail(std::string("updater: the package is damaged: ") + archive_error_string(a->get()));
-  // Nothing may be written through a link the package itself brings.
+  // Nothing may be written through a link the package itself brings, nor into one of its files.
   for (const Entry& e : entries)
-    for (fs::path parent = e.path.parent_path(); !parent.empty(); parent = parent.parent_path())
+    for (fs::path parent = e.path.parent_path(); !parent.empty(); parent = parent.parent_path()) {
       if (links.count(parent)) return bad_package("writes through its own link: " + e.path.string());
+      if (files.count(parent)) return bad_package("puts " + e.path.string() + " inside its own file");
+    }
   return entries;
+}
+
+// The folders the install writes into, judged by where they really are: a
+// link already in the prefix, or a chain of them, may lead anywhere.
+Status check_writes_stay_inside(const std::vector<Entry>& entries, const fs::path& prefix) {
+  std::error_code error;
+  const fs::path root = fs::canonical(prefix, error);
+  if (error) return fail("updater: cannot install into " + prefix.string() + ": " + error.message());
+  std::set<fs::path> judged;
+  for (const Entry& e : entries) {
+    const fs::path folder = e.type == AE_IFDIR ? e.path : e.path.parent_path();
+    if (folder.empty() || !judged.insert(folder).second) continue;
+    const fs::path real = fs::weakly_canonical(root / folder, error);
+    if (error || !is_inside(real, root))
+      return bad_package("writes through a link leading outside the installation: " + e.path.string());
+  }
+  return {};
 }
 
 std::string reason(int error) { return std::strerror(error); }
 
-// A fresh name beside `target` for staging it.
-fs::path staging_name(const fs::path& target) {
+// A fresh name beside `target`, for staging it ("new") or keeping the file it replaces ("old").
+fs::path name_beside(const fs::path& target, const char* role) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   char suffix[17];
   snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-  return target.parent_path() / ("." + target.filename().string() + ".velto-new-" + suffix);
+  return target.parent_path() / ("." + target.filename().string() + ".velto-" + role + "-" + suffix);
 }
 
-// What staging has done so far, undone unless committed.
+struct StagedFile {
+  fs::path staged, target;
+  fs::path kept;          // the replaced file, hard-linked here until the install is done
+  bool in_place = false;  // renamed over the target
+};
+
+// What the install has done so far, undone unless committed.
 struct Staging {
   std::vector<fs::path> created_dirs;
-  std::vector<std::pair<fs::path, fs::path>> files;  // staged name, target
+  std::vector<StagedFile> files;
   bool committed = false;
 
   ~Staging() {
-    if (committed) return;
     std::error_code ignored;
-    for (const auto& [staged, target] : files) fs::remove(staged, ignored);
+    if (committed) {
+      for (const StagedFile& f : files)
+        if (!f.kept.empty()) fs::remove(f.kept, ignored);
+      return;
+    }
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      if (!it->in_place) {
+        fs::remove(it->staged, ignored);
+        if (!it->kept.empty()) fs::remove(it->kept, ignored);
+      } else if (!it->kept.empty()) {
+        rename(it->kept.c_str(), it->target.c_str());  // the old file, same inode, mode and owner
+      } else {
+        fs::remove(it->target, ignored);  // new in this release
+      }
+    }
     for (auto it = created_dirs.rbegin(); it != created_dirs.rend(); ++it) fs::remove(*it, ignored);
   }
 };
@@ -140,11 +191,11 @@ Status make_dirs(const fs::path& dir, Staging& staging) {
 }
 
 Status stage_file(archive* a, const fs::path& target, mode_t mode, Staging& staging) {
-  const fs::path staged = staging_name(target);
+  const fs::path staged = name_beside(target, "new");
   // Group and others never get write access; execute bits are kept.
   const int fd = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail(target.string() + ": " + reason(errno));
-  staging.files.emplace_back(staged, target);
+  staging.files.push_back({staged, target, {}, false});
   const void* block = nullptr;
   size_t size = 0;
   la_int64_t offset = 0, written = 0;
@@ -176,11 +227,30 @@ Status stage_file(archive* a, const fs::path& target, mode_t mode, Staging& stag
   return {};
 }
 
+// Each staged file takes its place by one atomic rename; the file it replaces
+// is first kept under a second name, so that any failure can put it back.
+Status move_into_place(Staging& staging) {
+  for (StagedFile& f : staging.files) {
+    struct stat existing;
+    if (lstat(f.target.c_str(), &existing) == 0) {
+      const fs::path kept = name_beside(f.target, "old");
+      if (linkat(AT_FDCWD, f.target.c_str(), AT_FDCWD, kept.c_str(), 0) != 0)
+        return fail(f.target.string() + ": " + reason(errno));
+      f.kept = kept;
+    }
+    if (rename(f.staged.c_str(), f.target.c_str()) != 0) return fail(f.target.string() + ": " + reason(errno));
+    f.in_place = true;
+  }
+  staging.committed = true;
+  return {};
+}
+
 }  // namespace
 
 Status install_package(const fs::path& archive_file, const fs::path& prefix) {
   auto entries = list_entries(archive_file);
   if (!entries) return fail(entries.error());
+  if (Status inside = check_writes_stay_inside(*entries, prefix); !inside) return inside;
   auto a = open_archive(archive_file);
   if (!a) return fail(a.error());
   const std::string failed = "updater: cannot install into " + prefix.string() + ": ";
@@ -189,7 +259,8 @@ Status install_package(const fs::path& archive_file, const fs::path& prefix) {
   size_t index = 0;
   archive_entry* header = nullptr;
   while (archive_read_next_header(a->get(), &header) == ARCHIVE_OK) {
-    auto path = relative_entry_path(archive_entry_pathname(header));
+    const char* name = archive_entry_pathname(header);
+    auto path = relative_entry_path(name ? name : "");
     if (!path || path->empty()) continue;
     if (index >= entries->size() || entries->at(index).path != *path)
       return fail("updater: the package changed while it was installed");
@@ -207,63 +278,14 @@ Status install_package(const fs::path& archive_file, const fs::path& prefix) {
       if (Status staged = stage_file(a->get(), target, entry.mode, staging); !staged)
         return fail(failed + staged.error());
     } else {
-      const fs::path staged = staging_name(target);
+      const fs::path staged = name_beside(target, "new");
       if (symlink(entry.link_target.c_str(), staged.c_str()) != 0)
         return fail(failed + target.string() + ": " + reason(errno));
-      staging.files.emplace_back(staged, target);
+      staging.files.push_back({staged, target, {}, false});
     }
   }
   if (index != entries->size()) return fail("updater: the package changed while it was installed");
-
-  // Everything is written: each file takes its place by one atomic rename.
-  for (size_t i = 0; i < staging.files.size(); ++i) {
-    const auto& [staged, target] = staging.files[i];
-    if (rename(staged.c_str(), target.c_str()) != 0) {
-      const int error = errno;
-      staging.files.erase(staging.files.begin(), staging.files.begin() + long(i));
-      staging.created_dirs.clear();  // renamed files may live in them now
-      return fail(failed + target.string() + ": " + reason(error));
-    }
-  }
-  staging.committed = true;
-  return {};
-}
-
-fs::path installation_prefix(const fs::path& program) { return program.parent_path().parent_path(); }
-
-namespace {
-
-bool user_owns_and_writes(const fs::path& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && info.st_uid == geteuid() && access(path.c_str(), W_OK) == 0;
-}
-
-// dpkg names files as installed; with merged /usr, /usr/bin/x is also /bin/x.
-bool dpkg_lists(const fs::path& program, const fs::path& dpkg_info_dir) {
-  std::set<std::string> names{program.string()};
-  if (program.string().starts_with("/usr/")) names.insert(program.string().substr(4));
-  else names.insert("/usr" + program.string());
-  std::error_code error;
-  for (fs::directory_iterator it(dpkg_info_dir, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().extension() != ".list") continue;
-    std::ifstream in(it->path());
-    for (std::string line; std::getline(in, line);)
-      if (names.count(line)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-Status check_user_may_update(const fs::path& program, const fs::path& dpkg_info_dir) {
-  std::error_code error;
-  const fs::path real = fs::canonical(program, error);
-  if (error || real.parent_path().filename() != "bin") return fail(kManagedInstallation);
-  const fs::path prefix = installation_prefix(real);
-  for (const fs::path& p : {prefix, real.parent_path(), real})
-    if (!user_owns_and_writes(p)) return fail(kManagedInstallation);
-  if (dpkg_lists(program, dpkg_info_dir) || (real != program && dpkg_lists(real, dpkg_info_dir)))
-    return fail(kManagedInstallation);
+  if (Status moved = move_into_place(staging); !moved) return fail(failed + moved.error());
   return {};
 }
 

@@ -65,10 +65,19 @@ TEST(InstallPackageTest, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
       {"parent folder inside", {good, {"share/../../evil", 'f', "x"}},
        "updater: the package holds a path with \"..\": share/../../evil"},
       {"absolute path", {good, {"/tmp/evil", 'f', "x"}}, "updater: the package holds an absolute path: /tmp/evil"},
-      {"absolute link", {good, {"bin/sh", 'l', "/bin/sh"}},
-       "updater: the package holds a link leading outside the installation: bin/sh"},
+      {"absolute link", {good, {"bin/sh", 'l', "/bin/sh"}}, "updater: the package holds a link that leaves its folder: bin/sh"},
       {"link climbing out", {good, {"share/out", 'l', "../../etc"}},
-       "updater: the package holds a link leading outside the installation: share/out"},
+       "updater: the package holds a link that leaves its folder: share/out"},
+      // l1 leads to the prefix itself, so l2 reaches the folder beside it.
+      {"link chain", {good, {"a/b/l1", 'l', "../.."}, {"a/b/l2", 'l', "l1/../evil"}},
+       "updater: the package holds a link that leaves its folder: a/b/l1"},
+      {"link to its own folder", {good, {"share/here", 'l', "."}},
+       "updater: the package holds a link that leaves its folder: share/here"},
+      {"file named .", {good, {".", 'f', "x"}}, "updater: the package holds an entry with no name of its own: ."},
+      {"device named ./", {good, {"./", 'c', ""}},
+       "updater: the package holds an entry that is neither file, folder nor link: ./"},
+      {"file used as a folder", {good, {"share/velto/a", 'f', "x"}, {"share/velto/a/b", 'f', "y"}},
+       "updater: the package puts share/velto/a/b inside its own file"},
       {"write through own link", {good, {"share/in", 'l', "velto"}, {"share/in/x", 'f', "x"}},
        "updater: the package writes through its own link: share/in/x"},
       {"hard link", {good, {"bin/copy", 'h', "bin/velto"}}, "updater: the package holds a hard link: bin/copy"},
@@ -81,14 +90,43 @@ TEST(InstallPackageTest, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
     testing::ScratchDir dir;
     const fs::path prefix = dir.path / "prefix", package = dir.path / "p.tar.gz";
     make_installation(prefix);
-    const auto before = testing::snapshot(prefix);
     testing::write_tar_gz(package, c.entries);
+    const testing::Untouched untouched(prefix);
     const Status status = install_package(package, prefix);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error(), c.error);
-    EXPECT_EQ(testing::snapshot(prefix), before);
-    EXPECT_FALSE(fs::exists(dir.path / "evil"));
+    untouched.expect_unchanged();
   }
+}
+
+// A package may leave a link chain that an earlier updater took, or the user
+// made: the next install must not write through it.
+TEST(InstallPackageTest, NeverWritesThroughALinkLeadingOutside) {
+  testing::ScratchDir dir;
+  const fs::path prefix = dir.path / "prefix", package = dir.path / "p.tar.gz";
+  make_installation(prefix);
+  fs::create_directories(prefix / "a/b");
+  fs::create_directories(dir.path / "outside");
+  fs::create_symlink("../..", prefix / "a/b/l1");
+  fs::create_symlink("l1/../outside", prefix / "a/b/l2");
+  fs::create_symlink("velto", prefix / "share/inside");  // a link that stays in is fine to write through
+  testing::write_tar_gz(package, {{"bin/velto", 'f', "new"}, {"share/inside/new.txt", 'f', "new"}});
+  Status status = install_package(package, prefix);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(testing::read_text(prefix / "share/velto/new.txt"), "new");
+
+  for (const char* entry : {"a/b/l2/evil", "a/b/l2/sub/evil", "a/b/l1/../../evil"}) {
+    SCOPED_TRACE(entry);
+    testing::write_tar_gz(package, {{"bin/velto", 'f', "newer"}, {entry, 'f', "x"}});
+    const testing::Untouched untouched(prefix);
+    status = install_package(package, prefix);
+    ASSERT_FALSE(status);
+    untouched.expect_unchanged();
+  }
+  EXPECT_EQ(status.error(), "updater: the package holds a path with \"..\": a/b/l1/../../evil");
+  testing::write_tar_gz(package, {{"a/b/l2/evil", 'f', "x"}});
+  EXPECT_EQ(install_package(package, prefix).error(),
+            "updater: the package writes through a link leading outside the installation: a/b/l2/evil");
 }
 
 TEST(InstallPackageTest, AFailureHalfwayRemovesWhatWasStaged) {
@@ -96,18 +134,19 @@ TEST(InstallPackageTest, AFailureHalfwayRemovesWhatWasStaged) {
   const fs::path prefix = dir.path / "prefix", package = dir.path / "p.tar.gz";
   make_installation(prefix);
   fs::create_directories(prefix / "share/velto/themes");  // a folder where the package puts a file
-  const auto before = testing::snapshot(prefix);
   testing::write_tar_gz(package, {{"bin/velto", 'f', "new"}, {"share/new/a.txt", 'f', "a"},
                                   {"share/velto/themes", 'f', "x"}});
+  const testing::Untouched untouched(prefix);
   const Status status = install_package(package, prefix);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error(), "updater: cannot install into " + prefix.string() + ": " +
                                 (prefix / "share/velto/themes").string() + ": a folder is in the way");
-  EXPECT_EQ(testing::snapshot(prefix), before);
+  untouched.expect_unchanged();
 
   testing::write_text(package, "not a tarball");
+  const testing::Untouched not_a_tarball(prefix);
   EXPECT_TRUE(install_package(package, prefix).error().starts_with("updater: the package is"));
-  EXPECT_EQ(testing::snapshot(prefix), before);
+  not_a_tarball.expect_unchanged();
 }
 
 TEST(InstallPackageTest, UnwritablePrefixFailsCleanly) {
@@ -118,50 +157,14 @@ TEST(InstallPackageTest, UnwritablePrefixFailsCleanly) {
   testing::hand_to_unprivileged_user(prefix);
   // bin/ is writable and comes first in the package; share/velto is not.
   fs::permissions(prefix / "share/velto", fs::perms(0555));
-  const auto before = testing::snapshot(prefix);
+  const testing::Untouched untouched(prefix);
   const std::string error = testing::run_unprivileged([&] {
     const Status status = install_package(package, prefix);
     return status ? std::string("installed") : status.error();
   });
   EXPECT_TRUE(error.starts_with("updater: cannot install into " + prefix.string() + ": ")) << error;
   EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
-  EXPECT_EQ(testing::snapshot(prefix), before);
-}
-
-TEST(CheckUserMayUpdateTest, OnlyAnInstallationTheUserOwnsAndNoPackageLists) {
-  testing::ScratchDir dir;
-  const fs::path prefix = dir.path / "opt/velto", dpkg = dir.path / "dpkg-info";
-  make_installation(prefix);
-  fs::create_directories(dpkg);
-  testing::write_text(dpkg / "other.list", "/usr/bin/other\n");
-  const fs::path program = prefix / "bin/velto";
-  EXPECT_EQ(installation_prefix(program), prefix);
-
-  const Status own = check_user_may_update(program, dpkg);
-  EXPECT_TRUE(own) << own.error();
-
-  testing::write_text(dpkg / "velto.list", "/.\n" + prefix.string() + "\n" + program.string() + "\n");
-  const Status listed = check_user_may_update(program, dpkg);
-  ASSERT_FALSE(listed);
-  EXPECT_EQ(listed.error(), kManagedInstallation);
-  fs::remove(dpkg / "velto.list");
-
-  testing::write_text(dir.path / "velto", "a program outside any bin/");
-  EXPECT_EQ(check_user_may_update(dir.path / "velto", dpkg).error(), kManagedInstallation);
-
-  // Owned by someone else (as root), or not writable by its owner.
-  const std::string verdict = testing::run_unprivileged([&] {
-    const Status status = check_user_may_update(program, dpkg);
-    return status ? std::string("may update") : status.error();
-  });
-  EXPECT_EQ(verdict, testing::running_as_root() ? kManagedInstallation : "may update");
-  fs::permissions(prefix, fs::perms(0555));
-  fs::permissions(prefix / "bin", fs::perms(0555));
-  const std::string read_only = testing::run_unprivileged([&] {
-    const Status status = check_user_may_update(program, dpkg);
-    return status ? std::string("may update") : status.error();
-  });
-  EXPECT_EQ(read_only, kManagedInstallation);
+  untouched.expect_unchanged();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -127,17 +128,27 @@ void TestHttpsServer::answer(int fd) {
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Length: " +
                        std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
     if (!response.location.empty()) head += "Location: " + response.location + "\r\n";
-    const std::string reply = head + "\r\n" + response.body.substr(0, response.send_bytes);
-    if (ssl) {
-      SSL_write(ssl, reply.data(), int(reply.size()));
-      SSL_shutdown(ssl);
-    } else {
-      for (size_t sent = 0; sent < reply.size();) {
-        const ssize_t n = write(fd, reply.data() + sent, reply.size() - sent);
-        if (n <= 0) break;
+    auto send = [&](const std::string& bytes) {
+      if (ssl) return SSL_write(ssl, bytes.data(), int(bytes.size())) == int(bytes.size());
+      for (size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0) return false;
         sent += size_t(n);
       }
+      return true;
+    };
+    const std::string body = response.body.substr(0, response.send_bytes);
+    if (response.drip_bytes == 0) {
+      send(head + "\r\n" + body);
+    } else if (send(head + "\r\n")) {
+      // Stops when the client hangs up or the server is shut down.
+      for (size_t at = 0; at < body.size() && !stopping_; at += response.drip_bytes) {
+        std::this_thread::sleep_for(response.drip_pause);
+        if (!send(body.substr(at, response.drip_bytes))) break;
+        dripped_bytes_ += std::min(response.drip_bytes, body.size() - at);
+      }
     }
+    if (ssl) SSL_shutdown(ssl);
   }
   if (ssl) SSL_free(ssl);
 }

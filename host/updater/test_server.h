@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -29,6 +30,8 @@ struct TestResponse {
   std::string body;
   std::string location;  // sent as a Location header when set
   size_t send_bytes;     // fewer than the body: the connection closes early
+  size_t drip_bytes = 0;  // when set, the body goes out this many bytes at a time...
+  std::chrono::milliseconds drip_pause{0};  // ...with this pause before each
 };
 
 class TestHttpsServer {
@@ -43,6 +46,7 @@ class TestHttpsServer {
   void serve(const std::string& path, TestResponse response);
   std::string url(const std::string& path) const;  // "https://127.0.0.1:PORT/path"
   size_t request_count() const;
+  size_t dripped_bytes() const { return dripped_bytes_; }  // body bytes sent by dripping responses
   const std::filesystem::path& ca_file() const { return ca_file_; }
 
  private:
@@ -56,6 +60,7 @@ class TestHttpsServer {
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<size_t> dripped_bytes_{0};
   mutable std::mutex mutex_;
   std::map<std::string, TestResponse> routes_;
   size_t request_count_ = 0;

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
 
 extern char** environ;
 
@@ -144,6 +146,38 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
     else files[name] = "file:" + read_text(entry.path());
   }
   return files;
+}
+
+namespace {
+
+// Every path under `root` with kind, content, mode and owner.
+std::map<std::string, std::string> described_tree(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (auto [name, content] : snapshot(root)) {
+    struct stat info {};
+    lstat((root / name).c_str(), &info);
+    char mode[32];
+    snprintf(mode, sizeof mode, " mode %04o owner %u:%u", unsigned(info.st_mode & 07777), unsigned(info.st_uid),
+             unsigned(info.st_gid));
+    tree[name] = content + mode;
+  }
+  return tree;
+}
+
+}  // namespace
+
+Untouched::Untouched(const std::filesystem::path& prefix)
+    : around_(prefix.parent_path()), before_(described_tree(around_)) {}
+
+void Untouched::expect_unchanged() const {
+  const auto after = described_tree(around_);
+  for (const auto& [name, was] : before_) {
+    const auto now = after.find(name);
+    if (now == after.end()) ADD_FAILURE() << name << " is gone; it was " << was;
+    else EXPECT_EQ(now->second, was) << name << " changed";
+  }
+  for (const auto& [name, is] : after)
+    if (!before_.count(name)) ADD_FAILURE() << name << " was left behind: " << is;
 }
 
 bool running_as_root() { return geteuid() == 0; }

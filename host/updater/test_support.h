@@ -55,6 +55,20 @@ void write_tar_gz(const std::filesystem::path& file, const std::vector<TarEntry>
 // target), to show that a refused install changed nothing.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
 
+// What a refused update must leave as it was: every file, folder and link in
+// the installation and around it (a download or staged file left beside it,
+// a write that escaped it), with its content, mode and owner. Every refusal
+// case checks it.
+class Untouched {
+ public:
+  explicit Untouched(const std::filesystem::path& prefix);
+  void expect_unchanged() const;  // a test failure for each difference
+
+ private:
+  std::filesystem::path around_;
+  std::map<std::string, std::string> before_;
+};
+
 // Runs `step` in a child process as an unprivileged user when the tests run as
 // root (root writes anywhere), else as the same user. Returns what `step`
 // returned. `kUnprivilegedUid` owns what such a step must be able to write.
