@@ -92,6 +92,10 @@ TEST(PackageListsTest, ComparesWherePathsReallyLead) {
   // Asked for files of the program's name, found wherever dpkg put them.
   EXPECT_NE(testing::read_text(dir.path / "calls").find("-S */velto"), std::string::npos);
   EXPECT_EQ(verdict(check_no_package_lists(program, dir.path / "no-dpkg-query")), "may update");
+  // The real one, where there is one: dpkg lists dpkg-query.
+  if (access("/usr/bin/dpkg-query", X_OK) == 0) {
+    EXPECT_EQ(verdict(check_no_package_lists("/usr/bin/dpkg-query", "/usr/bin/dpkg-query")), kManagedInstallation);
+  }
 }
 
 TEST(StaleDownloadsTest, RemovesOnlyItsOwnUnlockedDownloads) {

@@ -112,8 +112,8 @@ class UpdaterTest : public ::testing::Test {
     server.serve("/package.tar.gz", {200, bytes});
     server.serve("/truncated.tar.gz", {200, bytes, "", bytes.size() / 2});
     server.serve("/to-http.tar.gz", {302, "", plain.url("/plain.tar.gz")});
-    testing::TestResponse drip{200, bytes};  // a few hundred bytes a second
-    drip.drip_bytes = 16;
+    testing::TestResponse drip{200, bytes};  // 160 bytes a second
+    drip.drip_bytes = 8;
     drip.drip_pause = std::chrono::milliseconds(50);
     server.serve("/drip.tar.gz", drip);
     testing::TestResponse trickle{200, bytes};  // ten bytes a second

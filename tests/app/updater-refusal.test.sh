@@ -12,11 +12,14 @@ fi
 [ "$(stat -c %u "$velto_bin")" = 0 ] || { echo "updater-refusal: skipped, the build is not root's"; exit 0; }
 
 user=65534
+as_user() { setpriv --reuid="$user" --regid="$user" --clear-groups "$@"; }
+as_user test -x "$velto_bin" ||
+  { echo "updater-refusal: skipped, user $user cannot reach $velto_bin"; exit 0; }
 chown -R "$user:$user" "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 755 "$work"
 start_x
 # setpriv runs the banner in its own process, so velto_pid is the banner's.
-setpriv --reuid="$user" --regid="$user" --clear-groups "$velto_bin" >"$work/velto.log" 2>&1 &
+as_user "$velto_bin" >"$work/velto.log" 2>&1 &
 velto_pid=$!
 
 refusal="velto: updater: this installation is not writable by you (ask whoever installed it)"
