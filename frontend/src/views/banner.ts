@@ -192,6 +192,13 @@ export function mountBanner(c: Controller): void {
     root.addEventListener('mouseleave', pointerOut);
     document.addEventListener('mouseout', (e) => e.relatedTarget === null && pointerOut());
     window.addEventListener('blur', pointerOut);
+    // The keyboard wakes a faded banner as the pointer does: nothing may take
+    // the focus or a key unseen. It fades again when the window loses the focus.
+    const wakeForKeys = () => {
+      if (el('banner-view').classList.contains('banner-faded')) showBanner();
+    };
+    el('banner-view').addEventListener('focusin', wakeForKeys);
+    el('banner-view').addEventListener('keydown', wakeForKeys);
 
     showPin(!!page.state?.pinned, 'Unpin');
     watchTaskClamp();
