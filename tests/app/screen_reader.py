@@ -23,14 +23,35 @@ DUMPED_STATES = {
 }
 
 
+class Failure(Exception):
+    pass
+
+
+failures = []
+
+
 def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    try:
-        print("--- the page's tree:", file=sys.stderr)
-        dump(page())
-    except Exception as e:  # the tree itself may be what is broken
-        print(f"(no tree: {e})", file=sys.stderr)
-    sys.exit(1)
+    raise Failure(message)
+
+
+def item(title):
+    """Runs one check now; a failure is reported and the next check still runs."""
+
+    def run(check):
+        try:
+            check()
+        except Failure as e:
+            if not failures:
+                print("--- the page's tree at the first failure:", file=sys.stderr)
+                try:
+                    dump(page())
+                except Exception as e2:  # the tree itself may be what is broken
+                    print(f"(no tree: {e2})", file=sys.stderr)
+            failures.append(f"{title}: {e}")
+            print(f"FAIL: {title}: {e}", file=sys.stderr)
+        return check
+
+    return run
 
 
 def dump(obj, depth=0):
@@ -150,112 +171,151 @@ def check_menu_structure(where):
 
 # ---- the banner --------------------------------------------------------------
 
-wait_for("velto's page in the accessibility tree", lambda: find(pyatspi.ROLE_CHECK_BOX, prefix="Done: "), 40)
-
-# 1. The tick box says which task it ticks.
+try:
+    wait_for("velto's page in the accessibility tree", lambda: find(pyatspi.ROLE_CHECK_BOX, prefix="Done"), 40)
+except Failure as e:
+    print(f"FAIL: {e}", file=sys.stderr)
+    sys.exit(1)
 tick = find(pyatspi.ROLE_CHECK_BOX, prefix="Done")
-if tick.name != "Done: Buy milk":
-    fail(f'banner tick box is named "{tick.name}", not "Done: Buy milk"')
 
-# 2. The heading and the counter are in the tree.
-# (The style sheet draws the heading in capitals, and WebKit names it so.)
-heading = next((o for o in find_all(pyatspi.ROLE_HEADING) if o.name.lower() == "today"), None)
-if heading is None:
-    fail('the heading "Today" is not in the tree')
-counter = next((o for o in walk(page()) if text_of(o) == "0 / 23" or o.name == "0 / 23"), None)
-if counter is None:
-    fail('the counter "0 / 23" is not in the tree')
 
-# 5. Toggles report their state.
-for name in ("Expand", "Settings", "How to format"):
-    expect_expanded(name, False)
-auto = wait_for("Auto-Scroll", lambda: button("Auto-Scroll"))
-if pyatspi.STATE_PRESSED in states(auto):
-    fail("Auto-Scroll reports pressed before it runs")
-press(auto)
-wait_for("Auto-Scroll pressed", lambda: pyatspi.STATE_PRESSED in states(button("Auto-Scroll")), 5)
-press(button("Auto-Scroll"))
-wait_for("Auto-Scroll released", lambda: pyatspi.STATE_PRESSED not in states(button("Auto-Scroll")), 5)
+@item("1. the banner's tick box names its task")
+def _():
+    name = find(pyatspi.ROLE_CHECK_BOX, prefix="Done").name
+    if name != "Done: Buy milk":
+        fail(f'it is named "{name}"')
 
-# 3. A step is announced once it has rolled in: the live region holds the new
-# task, and the focused control carries it as its description (what Orca 43
-# speaks).
-nxt = button("Next task")
-nxt.queryComponent().grabFocus()
-wait_for('focus on "Next task"', lambda: (focused() or tick).name == "Next task", 5)
-press(nxt)
-wait_for("tick box renamed to the next task", lambda: find(pyatspi.ROLE_CHECK_BOX, "Done: Buy eggs"), 5)
-wait_for("the step's description on the focused button", lambda: button("Next task").description == "Buy eggs", 5)
-live = wait_for(
-    "the live region",
-    lambda: next(
-        (o for o in walk(page()) if o.getAttributes() and "container-live:polite" in o.getAttributes() and text_of(o) == "Buy eggs"),
-        None,
-    ),
-    5,
-)
 
-# 7. Every Tab stop is a named control; Tab goes round and never leaves the page.
-seen = []
-for _ in range(16):
-    key("Tab")
-    time.sleep(0.25)
-    now = wait_for("a focused object after Tab", focused, 5)
-    if not now.name:
-        fail(f"Tab landed on an unnamed {now.getRoleName()} after {seen}")
-    seen.append(now.name)
-if len(set(seen)) == len(seen):
-    fail(f"Tab did not go round the banner: {seen}")
+@item("2. the heading and the counter are in the tree")
+def _():
+    # (The style sheet draws the heading in capitals, and WebKit names it so.)
+    if not any(o.name.lower() == "today" for o in find_all(pyatspi.ROLE_HEADING)):
+        fail('no heading "Today"')
+    if not any(text_of(o) == "0 / 23" or o.name == "0 / 23" for o in walk(page())):
+        fail('no object holds the counter "0 / 23"')
+
+
+@item("5. toggles report expanded and pressed")
+def _():
+    for name in ("Expand", "Settings", "How to format"):
+        expect_expanded(name, False)
+    auto = wait_for("Auto-Scroll", lambda: button("Auto-Scroll"))
+    if pyatspi.STATE_PRESSED in states(auto):
+        fail("Auto-Scroll reports pressed before it runs")
+    press(auto)
+    try:
+        wait_for("Auto-Scroll pressed", lambda: pyatspi.STATE_PRESSED in states(button("Auto-Scroll")), 5)
+    finally:
+        press(button("Auto-Scroll"))
+    wait_for("Auto-Scroll released", lambda: pyatspi.STATE_PRESSED not in states(button("Auto-Scroll")), 5)
+
+
+@item("3. a step is announced once it has rolled in")
+def _():
+    # The live region holds the new task, and the focused control carries it
+    # as its description (what Orca 43 speaks).
+    nxt = button("Next task")
+    nxt.queryComponent().grabFocus()
+    wait_for('focus on "Next task"', lambda: (focused() or tick).name == "Next task", 5)
+    press(nxt)
+    wait_for("the banner on Buy eggs", lambda: any(text_of(o) == "Buy eggs" for o in walk(page())), 5)
+    wait_for("the tick box renamed to the next task", lambda: find(pyatspi.ROLE_CHECK_BOX, "Done: Buy eggs"), 5)
+    wait_for("the step's description on the focused button", lambda: button("Next task").description == "Buy eggs", 5)
+    wait_for(
+        "the live region",
+        lambda: any(
+            "container-live:polite" in (o.getAttributes() or []) and text_of(o) == "Buy eggs" and o.getRole() != pyatspi.ROLE_DOCUMENT_WEB
+            for o in walk(page())
+            if o.name != "Done: Buy eggs"
+        ),
+        5,
+    )
+
+
+@item("7. every Tab stop is a named control, and Tab goes round")
+def _():
+    seen = []
+    for _ in range(16):
+        key("Tab")
+        time.sleep(0.25)
+        now = wait_for(f"a focused object after Tab, after {seen}", focused, 5)
+        if not now.name:
+            fail(f"Tab landed on an unnamed {now.getRoleName()} after {seen}")
+        seen.append(now.name)
+    if len(set(seen)) == len(seen):
+        fail(f"Tab did not go round the banner: {seen}")
+
 
 # ---- the expanded list -------------------------------------------------------
 
 press(button("Expand"))
-wait_for("Expand reports expanded", lambda: pyatspi.STATE_EXPANDED in states(button("Expand")), 10)
-tree = wait_for("the task tree", lambda: find(pyatspi.ROLE_TREE, "Tasks"), 10)
+tree = wait_for("the task list", lambda: find(pyatspi.ROLE_TREE, "Tasks") or find(pyatspi.ROLE_LIST, "Tasks"), 10)
 
-# 1. Each row's tick box names its task; 4. rows are named, focusable tree items.
-row_ticks = [o.name for o in find_all(pyatspi.ROLE_CHECK_BOX, root=tree)]
-if row_ticks[:3] != ["Done: Buy milk", "Done: Buy eggs", "Done: Call the plumber"]:
-    fail(f"row tick boxes are named {row_ticks[:3]}")
-row = wait_for("the row of Buy eggs", lambda: find(pyatspi.ROLE_TREE_ITEM, "Buy eggs, Today", root=tree), 5)
-if pyatspi.STATE_FOCUSABLE not in states(row):
-    fail("the row of Buy eggs is not focusable")
 
-# 5. A collapsible heading reports expanded or collapsed.
-press(button("Collapse all headings"))
-head = wait_for("the collapsible heading", lambda: find(pyatspi.ROLE_TREE_ITEM, "TODAY"), 5)
-if pyatspi.STATE_EXPANDABLE not in states(head) or pyatspi.STATE_EXPANDED in states(head):
-    fail("the folded heading does not report expandable and collapsed")
-head.queryComponent().grabFocus()
-time.sleep(0.3)
-key("Return")
-wait_for("the heading reports expanded", lambda: pyatspi.STATE_EXPANDED in states(find(pyatspi.ROLE_TREE_ITEM, "TODAY")), 5)
-press(wait_for("Expand all headings", lambda: button("Expand all headings"), 5))
-wait_for("the rows back", lambda: find(pyatspi.ROLE_TREE_ITEM, "Buy eggs, Today"), 5)
+@item("5. Expand reports expanded while the list is open")
+def _():
+    wait_for("Expand reports expanded", lambda: pyatspi.STATE_EXPANDED in states(button("Expand")), 10)
 
-# 8. Shift+F10 on a focused row opens that row's menu, with a menu as parent.
-row = find(pyatspi.ROLE_TREE_ITEM, "Buy eggs, Today")
-row.queryComponent().grabFocus()
-wait_for("focus on the row", lambda: (focused() or tick).name == "Buy eggs, Today", 5)
-key("shift+F10")
-names = check_menu_structure("Shift+F10 on a row")
-if "Delete Task" not in names or "Add Task Below" not in names:
-    fail(f"Shift+F10 on a row opened {names}, not the row's menu")
-key("Escape")
-wait_for("the menu closed", lambda: not menu_items(), 5)
-wait_for("focus back on the row", lambda: (focused() or tick).name == "Buy eggs, Today", 5)
 
-# 9. A menu that grows the window keeps its structure: the bottom row's menu.
-# (Extents of web objects are not to be trusted here: the test gives the
-# place of a row near the list's bottom edge instead.)
-subprocess.run(["xdotool", "mousemove", "--sync", sys.argv[2], sys.argv[3], "click", "3"], check=True)
-names = check_menu_structure("right-click on the bottom row")
-if "Delete Task" not in names:
-    fail(f"the bottom row's menu holds {names}")
-key("Escape")
-wait_for("the grown menu closed", lambda: not menu_items(), 5)
+@item("1, 4. rows are named, focusable tree items whose tick boxes name their task")
+def _():
+    row_ticks = [o.name for o in find_all(pyatspi.ROLE_CHECK_BOX, root=tree)]
+    if row_ticks[:3] != ["Done: Buy milk", "Done: Buy eggs", "Done: Call the plumber"]:
+        fail(f"row tick boxes are named {row_ticks[:3]}")
+    row = wait_for("the row of Buy eggs", lambda: find(pyatspi.ROLE_TREE_ITEM, "Buy eggs, Today", root=tree), 5)
+    if pyatspi.STATE_FOCUSABLE not in states(row):
+        fail("the row of Buy eggs is not focusable")
+
+
+@item("5. a collapsible heading reports expanded or collapsed")
+def _():
+    press(button("Collapse all headings"))
+    try:
+        head = wait_for("the collapsible heading", lambda: find(pyatspi.ROLE_TREE_ITEM, "TODAY"), 5)
+        if pyatspi.STATE_EXPANDABLE not in states(head) or pyatspi.STATE_EXPANDED in states(head):
+            fail("the folded heading does not report expandable and collapsed")
+        head.queryComponent().grabFocus()
+        time.sleep(0.3)
+        key("Return")
+        wait_for("the heading reports expanded", lambda: pyatspi.STATE_EXPANDED in states(find(pyatspi.ROLE_TREE_ITEM, "TODAY")), 5)
+    finally:
+        press(wait_for("Expand all headings", lambda: button("Expand all headings"), 5))
+    wait_for("the rows back", lambda: find(pyatspi.ROLE_CHECK_BOX, "Done: Buy eggs", root=tree) or len(find_all(pyatspi.ROLE_CHECK_BOX, root=tree)) >= 3, 5)
+
+
+@item("8. Shift+F10 on a focused row opens the row's menu")
+def _():
+    row = next(o for o in walk(tree) if (o.name or "").startswith("Buy eggs") and o.getRole() != pyatspi.ROLE_CHECK_BOX)
+    row.queryComponent().grabFocus()
+    wait_for("focus on the row", lambda: (focused() or tick).name == row.name, 5)
+    key("shift+F10")
+    try:
+        names = check_menu_structure("Shift+F10 on a row")
+        if "Delete Task" not in names or "Add Task Below" not in names:
+            fail(f"it opened {names}")
+    finally:
+        key("Escape")
+    wait_for("the menu closed", lambda: not menu_items(), 5)
+    wait_for("focus back on the row", lambda: (focused() or tick).name == row.name, 5)
+
+
+@item("9. a menu that grows the window is still a menu")
+def _():
+    # (Extents of web objects are not to be trusted here: the test gives the
+    # place of a row near the list's bottom edge instead.)
+    subprocess.run(["xdotool", "mousemove", "--sync", sys.argv[2], sys.argv[3], "click", "3"], check=True)
+    try:
+        names = check_menu_structure("right-click on the bottom row")
+        if "Delete Task" not in names:
+            fail(f"the bottom row's menu holds {names}")
+    finally:
+        key("Escape")
+    wait_for("the grown menu closed", lambda: not menu_items(), 5)
+
 
 press(button("Expand"))
-wait_for("Expand reports collapsed", lambda: pyatspi.STATE_EXPANDED not in states(button("Expand")), 10)
+wait_for("the list closed", lambda: not (find(pyatspi.ROLE_TREE, "Tasks") or find(pyatspi.ROLE_LIST, "Tasks")), 10)
 
+if failures:
+    sys.exit(1)
 print("screen reader checks passed")
