@@ -1,11 +1,7 @@
 // Tells a screen reader which task the banner now shows, once per step the
-// user asked for (or an outside edit of the current task), never at start-up.
-//
-// Two ways, as readers differ: a polite live region for readers that follow
-// live regions, and the focused banner control's description for those that
-// don't (Orca 43 on WebKitGTK pages speaks a focused control's new name or
-// description, and nothing else). The tick box's own name already follows
-// the task, so it gets no description.
+// user asked for (or an outside edit of the current task), never at start-up:
+// a polite live region, apart from the task text, which also changes when
+// nothing was asked for (the start, a redraw).
 
 import { spokenText } from './dom';
 
@@ -26,21 +22,4 @@ export function announceTask(): void {
   // Emptied first, so the same text twice is still news.
   region.textContent = '';
   region.textContent = message;
-
-  const focused = document.activeElement;
-  if (!(focused instanceof HTMLElement) || !focused.closest('#banner-view') || focused.id === 'btn-done') return;
-  // Described by the announcement (WebKitGTK has no aria-description).
-  const own = focused.dataset.ownDescription ?? focused.getAttribute('aria-describedby') ?? '';
-  focused.dataset.ownDescription = own;
-  focused.setAttribute('aria-describedby', region.id);
-  // Only while it has the focus: a later visit reads the control as it is.
-  focused.addEventListener(
-    'focusout',
-    () => {
-      if (own) focused.setAttribute('aria-describedby', own);
-      else focused.removeAttribute('aria-describedby');
-      delete focused.dataset.ownDescription;
-    },
-    { once: true },
-  );
 }
