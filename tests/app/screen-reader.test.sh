@@ -37,7 +37,8 @@ read -r w h x y < <(banner_geometry)
 id=$(banner_window)
 xdotool windowfocus --sync "$id"
 
-/usr/bin/python3 "$(dirname "$0")/screen_reader.py" "$tasks" $((x + 200)) $((y + 470)) || fail "screen reader checks"
+read_checks=0
+/usr/bin/python3 "$(dirname "$0")/screen_reader.py" "$tasks" $((x + 200)) $((y + 470)) || read_checks=$?
 
 # Focus after the fade: the pointer comes and goes, the banner fades to the
 # ghost bar; a Tab into it brings it back, as the pointer would.
@@ -51,4 +52,5 @@ wait_for 10 height_is 6 || fail "the banner did not fade to the ghost bar: $(ban
 xdotool windowfocus --sync "$id"
 xdotool key Tab
 wait_for 10 height_is "$h" || fail "Tab into the faded banner did not bring it back: $(banner_geometry)"
+((read_checks == 0)) || fail "screen reader checks (above)"
 echo "ok: screen reader"

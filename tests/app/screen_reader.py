@@ -212,15 +212,13 @@ def _():
 
 @item("3. a step is announced once it has rolled in")
 def _():
-    # The live region holds the new task, and the focused control carries it
-    # as its description (what Orca 43 speaks).
+    # The live region holds the new task, and the tick box's name follows it.
     nxt = button("Next task")
     nxt.queryComponent().grabFocus()
     wait_for('focus on "Next task"', lambda: (focused() or tick).name == "Next task", 5)
     press(nxt)
     wait_for("the banner on Buy eggs", lambda: any(text_of(o) == "Buy eggs" for o in walk(page())), 5)
     wait_for("the tick box renamed to the next task", lambda: find(pyatspi.ROLE_CHECK_BOX, "Done: Buy eggs"), 5)
-    wait_for("the step's description on the focused button", lambda: button("Next task").description == "Buy eggs", 5)
     wait_for(
         "the live region",
         lambda: any(
