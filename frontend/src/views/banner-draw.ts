@@ -36,9 +36,20 @@ export function drawTick({ shown, done = false, bullet = false }: TickLook): voi
 /**
  * The tick box is named by the task it ticks, so a screen reader says which
  * one; called whenever the task text is drawn, so the name follows it.
+ *
+ * WebKitGTK sends no event when a name changes, and a reader that keeps names
+ * (Orca) would go on saying the first task. A new element is a new object to
+ * it, read afresh; one that had the focus gets it back, and is said at once.
  */
 function nameTick(): void {
-  el('btn-done').setAttribute('aria-label', `Done: ${spokenText(el('task-text'))}`);
+  const box = el('btn-done');
+  const name = `Done: ${spokenText(el('task-text'))}`;
+  if (box.getAttribute('aria-label') === name) return;
+  const fresh = box.cloneNode(true) as HTMLElement;
+  fresh.setAttribute('aria-label', name);
+  const focused = document.activeElement === box;
+  box.replaceWith(fresh);
+  if (focused) fresh.focus({ preventScroll: true });
 }
 
 function drawContext(path: string[]): void {

@@ -180,7 +180,8 @@ export function mountBanner(c: Controller): void {
     click('btn-update', installUpdate);
     click('btn-prev', () => c.navigate('prev'));
     click('btn-next', () => c.navigate('next'));
-    click('btn-done', tick);
+    // On the banner, not the box: drawing a new task replaces the box (banner-draw.ts).
+    el('banner-view').addEventListener('click', (e) => (e.target as Element).closest('#btn-done') && void tick());
     click('btn-hide', togglePin);
     click('btn-autoscroll', () => c.toggleAutoScroll());
     el('banner-view').addEventListener('wheel', onWheel, { passive: false });

@@ -30,17 +30,23 @@ async function open({ list = false } = {}) {
 }
 
 describe('names', () => {
-  it("name each tick box by its task's text, as it changes", async () => {
-    const p = await open({ list: true });
+  it("name the banner's tick box by its task, as it changes, and keep its focus", async () => {
+    const p = await open();
     expect(el('btn-done').getAttribute('aria-label')).toBe('Done: Buy milk');
-    expect([1, 2].map((l) => row(l).querySelector('.entry-check')!.getAttribute('aria-label'))).toEqual([
-      'Done: Buy milk',
-      'Done: Buy eggs',
-    ]);
+    el('btn-done').focus();
     const stepping = p.c.navigate('next');
     await vi.advanceTimersByTimeAsync(400);
     await stepping;
     expect(el('btn-done').getAttribute('aria-label')).toBe('Done: Buy eggs');
+    expect(document.activeElement).toBe(el('btn-done'));
+  });
+
+  it("name each row's tick box by its task", async () => {
+    const p = await open({ list: true });
+    expect([1, 2].map((l) => row(l).querySelector('.entry-check')!.getAttribute('aria-label'))).toEqual([
+      'Done: Buy milk',
+      'Done: Buy eggs',
+    ]);
     p.c.page.multiSelect = true;
     p.c.redraw();
     expect(row(1).querySelector('.entry-check')!.getAttribute('aria-label')).toBe('Select: Buy milk');
