@@ -38,7 +38,7 @@ id=$(banner_window)
 xdotool windowfocus --sync "$id"
 
 read_checks=0
-/usr/bin/python3 "$(dirname "$0")/screen_reader.py" "$tasks" $((x + 200)) $((y + 470)) || read_checks=$?
+/usr/bin/python3 "$(dirname "$0")/screen_reader.py" $((x + 200)) $((y + 470)) || read_checks=$?
 
 # Focus after the fade: the pointer comes and goes, the banner fades to the
 # ghost bar; a Tab into it brings it back, as the pointer would.

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """What a screen reader finds in the running banner, read through AT-SPI.
 
-Run by screen-reader.test.sh on a private accessibility bus, with velto up
-and its task file at argv[1]. Drives the page through AT-SPI actions and
-focus, and through xdotool for the keys a user presses. Exits non-zero
-with a message on the first check that fails.
+Run by screen-reader.test.sh on a private accessibility bus, with velto up;
+argv[1] and argv[2] are a screen point on a row near the list's bottom edge.
+Drives the page through AT-SPI actions and focus, and through xdotool for
+the keys a user presses. Each check reports its own failure, with the tree
+at the first one; the exit status is non-zero when any failed.
 """
 
 import subprocess
@@ -13,7 +14,6 @@ import time
 
 import pyatspi
 
-TASK_FILE = sys.argv[1]
 DUMPED_STATES = {
     pyatspi.STATE_FOCUSED,
     pyatspi.STATE_CHECKED,
@@ -301,7 +301,7 @@ def _():
 def _():
     # (Extents of web objects are not to be trusted here: the test gives the
     # place of a row near the list's bottom edge instead.)
-    subprocess.run(["xdotool", "mousemove", "--sync", sys.argv[2], sys.argv[3], "click", "3"], check=True)
+    subprocess.run(["xdotool", "mousemove", "--sync", sys.argv[1], sys.argv[2], "click", "3"], check=True)
     try:
         names = check_menu_structure("right-click on the bottom row")
         if "Delete Task" not in names:
