@@ -13,6 +13,7 @@ packages=(
   xdg-utils xvfb xauth x11-utils xdotool imagemagick minisign xcompmgr
   desktop-file-utils appstream lintian fakeroot dpkg-dev
   dbus libglib2.0-bin python3 python3-dbus python3-gi gir1.2-gtk-3.0 sway grim wtype
+  at-spi2-core python3-pyatspi
   nodejs npm chromium
 )
 

@@ -21,6 +21,7 @@ import {
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, MonitorInfo, TodoDocument } from './types';
+import { announceTask } from './views/announce';
 import { stepWalkaround } from './views/walkaround';
 import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
 
@@ -108,6 +109,7 @@ export function createController(): Controller {
     text?.classList.replace(out, into);
     await sleep(ROLL_HALF_MS);
     text?.classList.remove(into);
+    announceTask();
   }
 
   /**

@@ -17,6 +17,7 @@ import { mountMenus } from './views/context-menus';
 import { mountInfo } from './views/info';
 import { mountList } from './views/list';
 import { mountSettings } from './views/settings';
+import { mountTabCycle } from './views/tab-cycle';
 
 drawStaticIcons();
 const controller = createController();
@@ -25,5 +26,6 @@ mountSettings(controller);
 mountList(controller);
 mountMenus(controller);
 mountInfo(controller);
+mountTabCycle();
 
 void controller.start();

@@ -14,6 +14,12 @@ export const VIEW_ID: Record<ViewName, string> = { settings: 'settings-view', li
 export function setFolded(view: HTMLElement | null, folded: boolean): void {
   view?.classList.toggle('view-closed', folded);
   view?.toggleAttribute('inert', folded);
+  // The button that opens the view says whether it is open.
+  if (view?.id) {
+    for (const button of document.querySelectorAll(`[aria-controls="${view.id}"]`)) {
+      button.setAttribute('aria-expanded', String(!folded));
+    }
+  }
 }
 
 /**

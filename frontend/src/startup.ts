@@ -5,6 +5,7 @@
 import type { Controller, ViewHooks } from './controller-api';
 import { commands, listen, shell } from './host';
 import { emptyDocument, fallbackState, setFolded, VIEW_ID } from './page-state';
+import { announceTask, taskAnnouncement } from './views/announce';
 
 /** Shown in the settings footer when the host cannot tell its version. */
 export const BUILTIN_VERSION = 'v0.2.1';
@@ -48,8 +49,11 @@ async function restoreRecent(c: Controller): Promise<void> {
 async function onFileChanged(c: Controller): Promise<void> {
   if (!c.hasPath()) return;
   try {
+    const before = taskAnnouncement();
     c.setDocument(await commands.parseTasks(c.page.filePath!));
     c.redraw();
+    // An edit elsewhere that changed the task on show is news; one that did not is not.
+    if (taskAnnouncement() !== before) announceTask();
   } catch (e) {
     c.logError(e);
   }

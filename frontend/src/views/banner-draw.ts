@@ -4,6 +4,7 @@
 import type { PageState } from '../controller-api';
 import { currentTaskOf } from '../page-state';
 import type { AppStateData, TaskItem, TodoDocument } from '../types';
+import { spokenText } from './dom';
 import { setIcon, setTextWithIcons } from './icons';
 import { renderInline } from './links';
 import { clampTaskText } from './task-clamp';
@@ -32,6 +33,25 @@ export function drawTick({ shown, done = false, bullet = false }: TickLook): voi
   el('task-text').classList.toggle('task-completed', done);
 }
 
+/**
+ * The tick box is named by the task it ticks, so a screen reader says which
+ * one; called whenever the task text is drawn, so the name follows it.
+ *
+ * WebKitGTK sends no event when a name changes, and a reader that keeps names
+ * (Orca) would go on saying the first task. A new element is a new object to
+ * it, read afresh; one that had the focus gets it back, and is said at once.
+ */
+function nameTick(): void {
+  const box = el('btn-done');
+  const name = `Done: ${spokenText(el('task-text'))}`;
+  if (box.getAttribute('aria-label') === name) return;
+  const fresh = box.cloneNode(true) as HTMLElement;
+  fresh.setAttribute('aria-label', name);
+  const focused = document.activeElement === box;
+  box.replaceWith(fresh);
+  if (focused) fresh.focus({ preventScroll: true });
+}
+
 function drawContext(path: string[]): void {
   const icon = el('task-nest-icon');
   const context = el('task-context');
@@ -55,6 +75,7 @@ function drawWalkaround(step: number, userAgent: string, shortcut: string | null
   const { heading, text } = walkaroundSteps(userAgent, shortcut)[step];
   el('current-heading').textContent = heading;
   setTextWithIcons(el('task-text'), text);
+  nameTick();
   drawTick({ shown: step === PRACTICE_STEP });
   drawContext([]);
   if (step === 0) {
@@ -78,6 +99,7 @@ function drawTask(task: TaskItem | null, doc: TodoDocument, state: AppStateData)
   const path = task.heading_path;
   heading.textContent = path.length > 1 ? path[0] : (doc.sections[state.current_section]?.name ?? '');
   renderInline(el('task-text'), task.text);
+  nameTick();
   if (task.display_mode === 'action') drawTick({ shown: true, done: task.completed });
   else if (task.display_mode === 'bullet') drawTick({ shown: true, bullet: true });
   else drawTick({ shown: false });

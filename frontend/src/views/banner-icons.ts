@@ -24,4 +24,5 @@ export function showPin(pinned: boolean, pinnedTooltip: 'Unpin' | 'Autohide' = '
 
 export function showAutoScroll(running: boolean): void {
   setButtonIcon('btn-autoscroll', running ? '⏸' : '▶');
+  document.getElementById('btn-autoscroll')?.setAttribute('aria-pressed', String(running));
 }

@@ -180,7 +180,8 @@ export function mountBanner(c: Controller): void {
     click('btn-update', installUpdate);
     click('btn-prev', () => c.navigate('prev'));
     click('btn-next', () => c.navigate('next'));
-    click('btn-done', tick);
+    // On the banner, not the box: drawing a new task replaces the box (banner-draw.ts).
+    el('banner-view').addEventListener('click', (e) => (e.target as Element).closest('#btn-done') && void tick());
     click('btn-hide', togglePin);
     click('btn-autoscroll', () => c.toggleAutoScroll());
     el('banner-view').addEventListener('wheel', onWheel, { passive: false });
@@ -192,6 +193,13 @@ export function mountBanner(c: Controller): void {
     root.addEventListener('mouseleave', pointerOut);
     document.addEventListener('mouseout', (e) => e.relatedTarget === null && pointerOut());
     window.addEventListener('blur', pointerOut);
+    // The keyboard wakes a faded banner as the pointer does: nothing may take
+    // the focus or a key unseen. It fades again when the window loses the focus.
+    const wakeForKeys = () => {
+      if (el('banner-view').classList.contains('banner-faded')) showBanner();
+    };
+    el('banner-view').addEventListener('focusin', wakeForKeys);
+    el('banner-view').addEventListener('keydown', wakeForKeys);
 
     showPin(!!page.state?.pinned, 'Unpin');
     watchTaskClamp();

@@ -84,6 +84,20 @@ export function listMenuEntries(ctrl: Controller, line: number): MenuEntry[] {
   ];
 }
 
+/**
+ * The row a keyboard's menu key (Shift+F10, Menu) meant. WebKit sends that
+ * menu to whatever lies under the focused element's lower left corner, which
+ * for a rounded row is the list behind it; the focused row is the one meant.
+ * A field has the focus while it is edited, so a right-click there never
+ * lands here.
+ */
+function focusedRow(target: Element): HTMLElement | null {
+  const active = document.activeElement;
+  if (!(active instanceof HTMLElement) || active.closest('input')) return null;
+  const row = active.closest<HTMLElement>('#expanded-task-list .expanded-entry');
+  return row && !row.contains(target) && !target.closest('input, button') ? row : null;
+}
+
 export function mountMenus(ctrl: Controller): void {
   ctrl.registerViews({ closeMenus: () => void closeMenus(ctrl) });
 
@@ -93,12 +107,16 @@ export function mountMenus(ctrl: Controller): void {
     void showMenu(ctrl, bannerMenuEntries(ctrl), e.clientX, e.clientY);
   });
 
-  byId('expanded-task-list').addEventListener('contextmenu', (e) => {
+  byId('expanded-view').addEventListener('contextmenu', (e) => {
+    const target = e.target as Element;
+    const inList = byId('expanded-task-list').contains(target);
+    const row = target.closest<HTMLElement>('.expanded-entry') ?? focusedRow(target);
+    // Elsewhere in the view (the add-task field) the web view's own menu stays.
+    if (!inList && !row) return;
     e.preventDefault();
     if (ctrl.page.dragging || !ctrl.hasPath()) return;
-    const row = (e.target as Element).closest<HTMLElement>('.expanded-entry');
     const { si, ti, line } = row?.dataset ?? {};
-    if (si === undefined || ti === undefined || line === undefined) return;
+    if (!row || si === undefined || ti === undefined || line === undefined) return;
     void showMenu(ctrl, listMenuEntries(ctrl, Number(line)), e.clientX, e.clientY);
   });
 

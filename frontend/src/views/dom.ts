@@ -21,3 +21,11 @@ export function make<K extends keyof HTMLElementTagNameMap>(
 export function wait(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
+
+/** An element's text as a screen reader should hear it: hidden parts left out, icons by their names, spaces collapsed. */
+export function spokenText(node: Element): string {
+  const copy = node.cloneNode(true) as Element;
+  for (const hidden of copy.querySelectorAll('[aria-hidden="true"]')) hidden.remove();
+  for (const icon of copy.querySelectorAll('[role="img"][aria-label]')) icon.replaceWith(icon.getAttribute('aria-label') ?? '');
+  return (copy.textContent ?? '').replace(/\s+/g, ' ').trim();
+}

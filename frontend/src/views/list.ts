@@ -5,7 +5,7 @@
 import type { Controller } from '../controller-api';
 import { commands } from '../host';
 import type { Section, TaskItem } from '../types';
-import { byId, make } from './dom';
+import { byId, make, spokenText } from './dom';
 import { deleteSelected, deletingLines, editTask, flipSelection, openField, toggleLine, toggleSelected } from './list-actions';
 import { buildRow, patchRows } from './keyed-rows';
 import { rowsInBand, rowTops } from './list-window';
@@ -199,6 +199,9 @@ export function drawList(ctrl: Controller): void {
   const scrolled = [view.scrollTop, list.scrollTop];
   const spot = focusSpot(list);
   const { page } = ctrl;
+  // The welcome panel is prose, not a tree of tasks.
+  list.setAttribute('role', page.filePath === null ? 'region' : 'tree');
+  list.setAttribute('aria-multiselectable', String(page.multiSelect));
 
   if (page.filePath === null) {
     win.items = [];
@@ -438,8 +441,10 @@ function welcomePanel(ctrl: Controller): HTMLElement {
 function headingRow(ctrl: Controller, section: Section, si: number): HTMLElement {
   const { page } = ctrl;
   const row = make('div', 'expanded-section-header', section.name);
-  row.setAttribute('role', 'listitem');
-  row.setAttribute('aria-level', String(section.level));
+  // A tree, not a list: WebKit keeps aria-expanded on a tree item only, and
+  // Orca presents a focused tree item where it skips a list item.
+  row.setAttribute('role', 'treeitem');
+  row.setAttribute('aria-level', String(Math.max(section.level, 1)));
   row.dataset.heading = String(si);
   row.style.paddingLeft = `${HEADING_INDENT_BASE_PX + (Math.max(section.level, 1) - 1) * HEADING_INDENT_STEP_PX}px`;
   if (section.level > 1) row.classList.add('child');
@@ -459,7 +464,8 @@ function headingRow(ctrl: Controller, section: Section, si: number): HTMLElement
 function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTMLElement {
   const { page } = ctrl;
   const row = make('div', 'expanded-entry');
-  row.setAttribute('role', 'listitem');
+  row.setAttribute('role', 'treeitem');
+  row.setAttribute('aria-level', String(Math.max(page.document?.sections[si]?.level ?? 0, 0) + 1));
   row.dataset.si = String(si);
   row.dataset.ti = String(ti);
   row.dataset.line = String(task.line_number);
@@ -475,7 +481,6 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
     setIcon(mark, selected ? '☑' : '□');
     mark.setAttribute('role', 'checkbox');
     mark.setAttribute('aria-checked', String(selected));
-    mark.setAttribute('aria-label', 'Select');
     mark.tabIndex = 0;
     row.setAttribute('aria-selected', String(selected));
   } else {
@@ -484,8 +489,8 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
       setIcon(mark, task.completed ? '✔' : '□');
       mark.setAttribute('role', 'checkbox');
       mark.setAttribute('aria-checked', String(task.completed));
-      mark.setAttribute('aria-label', 'Done');
       mark.tabIndex = 0;
+      row.setAttribute('aria-checked', String(task.completed));
     } else if (task.display_mode === 'bullet') {
       mark.classList.add('bullet');
       setIcon(mark, '•');
@@ -497,10 +502,15 @@ function taskRow(ctrl: Controller, task: TaskItem, si: number, ti: number): HTML
   const text = make('span', 'entry-text');
   renderInline(text, task.text);
   row.append(mark, text);
-  if (task.heading_path.length > 0) {
+  const spoken = spokenText(text);
+  if (mark.getAttribute('role') === 'checkbox') mark.setAttribute('aria-label', `${page.multiSelect ? 'Select' : 'Done'}: ${spoken}`);
+  const path = task.heading_path.join(' › ');
+  if (path) {
     row.classList.add('with-context');
-    row.append(make('span', 'expanded-task-context', task.heading_path.join(' › ')));
+    row.append(make('span', 'expanded-task-context', path));
   }
+  // Named by its text and headings alone, not by its tick box's name as well.
+  row.setAttribute('aria-label', path ? `${spoken}, ${path}` : spoken);
   return row;
 }
 
@@ -543,6 +553,10 @@ function onListClick(ctrl: Controller, e: MouseEvent): void {
  */
 function onListKey(ctrl: Controller, e: KeyboardEvent): void {
   const { page } = ctrl;
+  if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+    moveAlongTree(e);
+    return;
+  }
   if ((e.key !== ' ' && e.key !== 'Enter') || e.isComposing || e.altKey || e.ctrlKey || e.metaKey) return;
   const target = e.target as Element;
   // Fields and the multi-select bar's buttons keep their own keys.
@@ -567,6 +581,17 @@ function onListKey(ctrl: Controller, e: KeyboardEvent): void {
   } else if (row.querySelector('.expanded-task-toggle:not([hidden])')) {
     void toggleLine(ctrl, line);
   }
+}
+
+/** Up and Down move between the focusable rows and headings, as in any tree. */
+function moveAlongTree(e: KeyboardEvent): void {
+  const target = e.target as HTMLElement;
+  if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || target.getAttribute('role') !== 'treeitem') return;
+  const items = [...byId('expanded-task-list').querySelectorAll<HTMLElement>('[role="treeitem"][tabindex="0"]')];
+  const next = items[items.indexOf(target) + (e.key === 'ArrowDown' ? 1 : -1)];
+  if (!next) return;
+  e.preventDefault(); // the view scrolls to the focused row, not by a line
+  next.focus();
 }
 
 async function jumpTo(ctrl: Controller, si: number, ti: number): Promise<void> {

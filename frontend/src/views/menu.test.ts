@@ -271,6 +271,8 @@ describe('showing and closing', () => {
     expect(p.c.page.menuGrewWindow).toBe(120);
     // Unseen until the resize lands: never drawn at the top-left, nor cut off.
     expect(shown()).toBe(false);
+    // Out of the page meanwhile, so it comes back as a menu for screen readers.
+    expect(el('context-menu').hidden).toBe(true);
     land();
     await settle();
     expect(shown()).toBe(true);

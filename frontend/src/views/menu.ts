@@ -63,7 +63,12 @@ function buildEntries(layer: HTMLElement, entries: MenuEntry[], ctrl: Controller
       continue;
     }
     const item = make('div', 'context-menu-item', entry.label);
-    if (entry.submenu) item.append(' ', inlineIcon('▸'));
+    if (entry.submenu) {
+      // The arrow is drawn only: aria-haspopup says there is a submenu.
+      const arrow = inlineIcon('▸');
+      arrow.setAttribute('aria-hidden', 'true');
+      item.append(' ', arrow);
+    }
     item.tabIndex = -1;
     if (entry.danger) item.classList.add('danger');
     if (entry.checked !== undefined) {
@@ -118,6 +123,7 @@ function measureUnseen(layer: HTMLElement): { width: number; height: number } {
 }
 
 function reveal(layer: HTMLElement, left: number, top: number): void {
+  layer.hidden = false;
   layer.style.left = `${left}px`;
   layer.style.top = `${top}px`;
   layer.classList.add('menu-placed');
@@ -156,6 +162,10 @@ export async function showMenu(ctrl: Controller, entries: MenuEntry[], x: number
     // Remember the height to go back to, unless an earlier menu already grew it.
     if (!ctrl.page.menuGrewWindow) ctrl.page.menuGrewWindow = pageHeight;
     ctrl.page.menuOpen = true; // a click or Escape meanwhile closes it
+    // Out of the page while it waits: WebKit's accessibility tree keeps a
+    // layer that was laid out unseen as no menu, and its items then report
+    // the document as their parent. Shown afresh, it is a menu again.
+    menu.hidden = true;
     await ctrl.fitHeight(grown);
     // The resize reaches the page a little later: show the menu once it has.
     await pageReaches(grown);
