@@ -21,6 +21,7 @@ import {
 import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, MonitorInfo, TodoDocument } from './types';
+import { refusedScheme } from './views/links';
 import { stepWalkaround } from './views/walkaround';
 import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
 
@@ -223,9 +224,10 @@ export function createController(): Controller {
     }
     const s = page.state;
     const task = page.document?.sections[s?.current_section ?? 0]?.tasks[s?.current_task ?? 0];
-    if (task && task.display_mode === 'action') {
+    // Pressed blind, often with the banner faded: it ticks an open task and
+    // only steps past a done one, never reopening it.
+    if (task && task.display_mode === 'action' && !task.completed) {
       try {
-        // A toggle, so an action task that is already done is reopened.
         setDocument(await commands.toggleTask(page.filePath, task.line_number, task.text));
         setState(await commands.getState());
       } catch (e) {
@@ -276,8 +278,13 @@ export function createController(): Controller {
   }
 
   async function openLink(url: string): Promise<void> {
+    const scheme = refusedScheme(url);
+    if (scheme !== null) {
+      logError(`link not opened: the scheme '${scheme}' is not opened (only http, https, mailto and files)`);
+      return;
+    }
     try {
-      await commands.openFileNatively(url);
+      await commands.openFileNatively(url, page.filePath ?? '');
     } catch (e) {
       logError(e);
     }
