@@ -625,7 +625,7 @@ describe('actions', () => {
       expect(spy.errors).toHaveBeenCalledTimes(1);
       expect(spy.errors).toHaveBeenCalledWith(
         '[lumen-strip]',
-        `link not opened: the scheme '${refused}' is not opened (only http, https, mailto and files)`,
+        `link not opened: its scheme '${refused}' is none of http, https, mailto or file`,
       );
     }
   });

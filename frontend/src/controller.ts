@@ -280,7 +280,7 @@ export function createController(): Controller {
   async function openLink(url: string): Promise<void> {
     const scheme = refusedScheme(url);
     if (scheme !== null) {
-      logError(`link not opened: the scheme '${scheme}' is not opened (only http, https, mailto and files)`);
+      logError(`link not opened: its scheme '${scheme}' is none of http, https, mailto or file`);
       return;
     }
     try {
