@@ -30,6 +30,9 @@ struct CommandRow {
 const std::string& text(const Args& args, size_t i) { return std::get<std::string>(args[i]); }
 uint64_t index(const Args& args, size_t i) { return std::get<uint64_t>(args[i]); }
 const ExpectedText& expected(const Args& args, size_t i) { return std::get<ExpectedText>(args[i]); }
+const std::optional<std::string>& optional_text(const Args& args, size_t i) {
+  return std::get<std::optional<std::string>>(args[i]);
+}
 
 // ---- replies: each command's result as its compact JSON text ----------------
 
@@ -100,6 +103,7 @@ constexpr ArgType kText = ArgType::text;
 constexpr ArgType kIndex = ArgType::index;
 // The line's text as the page last saw it; see editing/line_edits.h.
 constexpr ArgType kExpected = ArgType::optional_text;
+constexpr ArgType kOptionalText = ArgType::optional_text;
 
 const std::vector<CommandRow>& command_table() {
   static const std::vector<CommandRow> table = {
@@ -176,8 +180,11 @@ const std::vector<CommandRow>& command_table() {
        }},
 
       // Opening files, the guide, the version.
-      {"open_file_natively", {{"filePath", kText}},
-       [](CommandContext&, const Args& a) { return reply(open_natively(text(a, 0))); }},
+      // `relativeTo`: the task file a link comes from, for a path relative to it.
+      {"open_file_natively", {{"filePath", kText}, {"relativeTo", kOptionalText}},
+       [](CommandContext& c, const Args& a) {
+         return reply(cmd_open_file_natively(text(a, 0), optional_text(a, 1), c.state.data_dir));
+       }},
       {"cmd_get_tutorial_path", {},
        [](CommandContext& c, const Args&) { return reply_text(cmd_get_tutorial_path(c.resource_dir)); }},
       {"cmd_get_version", {},
@@ -196,6 +203,17 @@ const CommandRow* find_command(std::string_view name) {
 }  // namespace
 
 bool is_table_command(std::string_view name) { return find_command(name) != nullptr; }
+
+std::vector<std::string> command_synopses() {
+  std::vector<std::string> synopses;
+  for (const CommandRow& row : command_table()) {
+    std::string line(row.name);
+    for (const ArgSpec& arg : row.args)
+      line += arg.type == ArgType::optional_text ? " [" + std::string(arg.key) + "]" : " " + std::string(arg.key);
+    synopses.push_back(std::move(line));
+  }
+  return synopses;
+}
 
 Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args) {
   const CommandRow* row = find_command(name);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,10 @@ struct CommandContext {
 nlohmann::ordered_json monitor_to_json(const MonitorInfo& m);
 
 bool is_table_command(std::string_view name);  // exact, case-sensitive
+
+// Every command of the table with its argument keys, in the table's order,
+// optional ones in brackets: "cmd_toggle_task filePath lineNumber [expectedText]".
+std::vector<std::string> command_synopses();
 
 // Decodes the arguments and runs one command of the table: its compact JSON
 // result text, or the error text (command-not-found and argument errors included).

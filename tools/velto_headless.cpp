@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/app_config.h"
+#include "host/command_line.h"
 #include "host/dispatch.h"
 #include "host/setup.h"
 
@@ -80,6 +82,25 @@ std::string handle_request(CommandContext& ctx, std::string_view line) {
   return R"({"id":)" + json_text(id) + R"(,"ok":)" + *result + "}";
 }
 
+std::string headless_usage_text() {
+  std::string text =
+      "Usage: velto-headless [OPTION]\n"
+      "Answers the Velto banner's commands without a window: one JSON request a line\n"
+      "on standard input, such as\n"
+      "  {\"id\": 7, \"cmd\": \"cmd_toggle_task\", \"args\": {\"filePath\": \"/tmp/t.txt\", \"lineNumber\": 3}}\n"
+      "and one line a request on standard output, in order: {\"id\":7,\"ok\":RESULT} or\n"
+      "{\"id\":7,\"error\":\"TEXT\"}. Changes to a watched file come as\n"
+      "{\"event\":\"file-changed\",\"payload\":null}. It ends at the end of its input.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help     show this help and exit\n"
+      "      --version  show the version and exit\n"
+      "\n"
+      "Commands and their arguments (keys of \"args\"; [optional]):\n";
+  for (const std::string& synopsis : command_synopses()) text += "  " + synopsis + "\n";
+  return text;
+}
+
 bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 int run() {
@@ -112,4 +133,25 @@ int run() {
 }  // namespace
 }  // namespace velto
 
-int main() { return velto::run(); }
+int main(int argc, char** argv) {
+  // Options are answered before the set-up step: --help and --version create
+  // no data folder and read no input.
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (option == "--help" || option == "-h")) {
+    std::fputs(velto::headless_usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && option == "--version") {
+    std::printf("velto-headless %s\n", std::string(velto::app_config::kVersion).c_str());
+    return 0;
+  }
+  if (argc > 1) {
+    const bool known = option == "--help" || option == "-h" || option == "--version";
+    const std::string why = known                     ? "'" + std::string(option) + "' takes no further arguments"
+                            : option.starts_with('-') ? "unknown option '" + std::string(option) + "'"
+                                                      : "unexpected argument '" + std::string(option) + "'";
+    std::fprintf(stderr, "velto-headless: %s\n%s", why.c_str(), velto::headless_usage_text().c_str());
+    return velto::kUsageExit;
+  }
+  return velto::run();
+}

@@ -49,6 +49,7 @@ class Headless {
     fs::path xdg_data_home;
     fs::path cwd;
     std::string path_env = "/usr/bin:/bin";
+    std::vector<std::string> args;  // after the program name
   };
 
   explicit Headless(const Options& options) {
@@ -64,8 +65,10 @@ class Headless {
       const std::string xdg = "XDG_DATA_HOME=" + options.xdg_data_home.string();
       const std::string path = "PATH=" + options.path_env;
       const char* env[] = {home.c_str(), xdg.c_str(), path.c_str(), nullptr};
-      const char* argv[] = {options.exe.c_str(), nullptr};
-      ::execve(options.exe.c_str(), const_cast<char**>(argv), const_cast<char**>(env));
+      std::vector<const char*> argv = {options.exe.c_str()};
+      for (const std::string& arg : options.args) argv.push_back(arg.c_str());
+      argv.push_back(nullptr);
+      ::execve(options.exe.c_str(), const_cast<char**>(argv.data()), const_cast<char**>(env));
       ::_exit(127);
     }
     ::close(in[0]);
@@ -317,6 +320,18 @@ TEST_F(HeadlessTest, ShellCommands) {
   for (int i = 0; i < 1000 && !fs::exists(root_ / "opened"); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(read_file(root_ / "opened"), "https://example.org/a b");
 
+  // A link's path is taken from its task file's folder; another scheme opens nothing.
+  fs::remove(root_ / "opened");
+  EXPECT_EQ(host.call("open_file_natively", {{"filePath", "notes/a.md"}, {"relativeTo", file("t.txt").string()}})["ok"],
+            nullptr);
+  for (int i = 0; i < 1000 && !fs::exists(root_ / "opened"); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(read_file(root_ / "opened"), file("notes/a.md").string());
+  fs::remove(root_ / "opened");
+  EXPECT_EQ(host.call("open_file_natively", {{"filePath", "javascript:alert(1"}, {"relativeTo", ""}})["error"],
+            "open: links with the scheme 'javascript' are not opened (only http, https, mailto and files)");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(root_ / "opened"));
+
   write_file(file("t.txt"), kFile);
   EXPECT_EQ(host.call("cmd_start_watcher", {{"filePath", file("t.txt").string()}})["ok"], nullptr);
 
@@ -510,6 +525,46 @@ TEST_F(HeadlessTest, NoStarterAnywhereGivesThePlaceholderDocument) {
             (json{{"title", "No tasks file"}, {"description", "Create a tasks.txt to start."}, {"sections", json::array()}}));
   EXPECT_FALSE(fs::exists(data_dir() / "tasks.txt"));
   EXPECT_EQ(host.call("cmd_toggle_task", {{"filePath", ""}, {"lineNumber", 0}})["error"], "no tasks file");
+}
+
+TEST_F(HeadlessTest, OptionsAreAnsweredWithoutSideEffects) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string first_out_line;  // "" for no output
+    std::string first_err_line;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: velto-headless [OPTION]", ""},
+      {{"-h"}, 0, "Usage: velto-headless [OPTION]", ""},
+      {{"--version"}, 0, "velto-headless 1.0.6", ""},
+      {{"--bogus"}, 2, "", "velto-headless: unknown option '--bogus'"},
+      {{"-x"}, 2, "", "velto-headless: unknown option '-x'"},
+      {{"requests.jsonl"}, 2, "", "velto-headless: unexpected argument 'requests.jsonl'"},
+      {{"--help", "--version"}, 2, "", "velto-headless: '--help' takes no further arguments"},
+  };
+  for (const Case& c : cases) {
+    Headless::Options opts = options();
+    opts.args = c.args;
+    Headless host(opts);
+    const std::string shown = c.args.front();
+    // It answers without waiting for input: stdin stays open until it has.
+    std::optional<std::string> first = host.next_line(10s);
+    EXPECT_EQ(first.value_or(""), c.first_out_line) << shown;
+    std::string rest;
+    while (std::optional<std::string> line = host.next_line(200ms)) rest += *line + "\n";
+    EXPECT_EQ(host.finish(), c.status) << shown;
+    const std::string err = host.stderr_text();
+    EXPECT_EQ(err.substr(0, err.find('\n')), c.first_err_line) << shown;
+    if (c.status == 2) EXPECT_THAT(err, HasSubstr("\nUsage: velto-headless [OPTION]\n")) << shown;
+    if (c.args == std::vector<std::string>{"--help"}) {
+      // Every command of the table, with its arguments.
+      EXPECT_THAT(rest, HasSubstr("\n  cmd_toggle_task filePath lineNumber [expectedText]\n"));
+      EXPECT_THAT(rest, HasSubstr("\n  open_file_natively filePath [relativeTo]\n"));
+      EXPECT_THAT(rest, HasSubstr("\n  cmd_get_version\n"));
+    }
+    EXPECT_FALSE(fs::exists(data_dir())) << shown << ": created the data folder";
+  }
 }
 
 TEST_F(HeadlessTest, AnUnusableDataDirectoryStopsStartUp) {

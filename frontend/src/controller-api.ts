@@ -66,7 +66,7 @@ export interface Controller {
   currentTask(): TaskItem | null;
 
   navigate(direction: Direction): Promise<void>;
-  /** Open, new or recent flow; `path` is the recent entry for 'recent'. */
+  /** Open, new or recent flow; `path` is the recent entry for 'recent', or for 'open' a file chosen outside the page. */
   loadFile(flow: LoadFlow, path?: string): Promise<void>;
   /** Re-reads the open file ("Refresh"). */
   refresh(): Promise<void>;
@@ -111,7 +111,7 @@ export interface Controller {
   armAutoHide(): void;
   /** Stops both auto-hide timers. */
   stopAutoHide(): void;
-  /** Opens an inline link's target (web address or file path) natively. */
+  /** Opens an inline link's target natively: a web address, mail, or a file path (relative to the task file). */
   openLink(url: string): Promise<void>;
   /** Runs the start-up sequence; main.ts calls it once the views are mounted. */
   start(): Promise<void>;

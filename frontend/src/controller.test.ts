@@ -431,6 +431,29 @@ describe('loading a file', () => {
     expect(spy.errors).toHaveBeenCalledWith('[lumen-strip]', "write '/ro/new.md': Permission denied");
   });
 
+  it('a file handed over from outside: the banner comes out and opens it as the open flow does', async () => {
+    const host = fakeHost({ state: state({ recent_files: ['/old.md'] }), document: twoTasks() });
+    const { c, el, emit } = await freshPage(host);
+    await c.start();
+    el('banner-view').classList.add('banner-faded');
+    host.calls.length = 0;
+    // The host has put the file first in the recent files.
+    host.state = { ...host.state, recent_files: ['/handed.md', '/old.md'] };
+    emit('open-file');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
+    expect(host.names('cmd_')).toEqual([
+      'cmd_get_state',
+      'cmd_parse_tasks',
+      'cmd_get_state',
+      'cmd_set_position',
+      'cmd_push_recent_file',
+      'cmd_start_watcher',
+    ]);
+    expect(host.calls.find((x) => x.cmd === 'cmd_start_watcher')!.args).toEqual({ filePath: '/handed.md' });
+    expect(c.page.filePath).toBe('/handed.md');
+  });
+
   it('recent: awaits the push, keeps the watcher, and steps past an empty first section', async () => {
     const host = fakeHost({ document: emptyFirst() });
     const { c, el } = await freshPage(host);
@@ -450,7 +473,7 @@ describe('loading a file', () => {
 });
 
 describe('actions', () => {
-  it('global shortcut: wakes a faded banner, reopens a done action task, steps on, hides again', async () => {
+  it('global shortcut: wakes a faded banner, steps past a done action task without reopening it, hides again', async () => {
     const d = doc(section('S', [task('Done one', 1, { completed: true }), task('Next', 2)]));
     const host = fakeHost({ state: state({ recent_files: ['/t.md'] }), document: d });
     const { c, el, emit } = await freshPage(host);
@@ -461,8 +484,9 @@ describe('actions', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(el('banner-view').classList.contains('banner-faded')).toBe(false);
     await vi.advanceTimersByTimeAsync(400);
-    expect(host.names('cmd_')).toEqual(['cmd_toggle_task', 'cmd_get_state', 'cmd_navigate_task', 'cmd_get_state']);
-    expect(host.document.sections[0].tasks[0].completed).toBe(false);
+    // Pressed blind, the key must never un-tick the user's record.
+    expect(host.names('cmd_')).toEqual(['cmd_navigate_task', 'cmd_get_state']);
+    expect(host.document.sections[0].tasks[0].completed).toBe(true);
     expect(el('task-text').textContent).toBe('Next');
     // auto-hide armed with the 0.5 s delay
     await vi.advanceTimersByTimeAsync(500);
@@ -570,7 +594,40 @@ describe('actions', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(click.defaultPrevented).toBe(true);
     expect(seen).not.toHaveBeenCalled();
-    expect(host.calls.at(-1)).toEqual({ cmd: 'open_file_natively', args: { filePath: 'https://example.com/g' } });
+    // The task file goes along, for a path relative to it.
+    expect(host.calls.at(-1)).toEqual({
+      cmd: 'open_file_natively',
+      args: { filePath: 'https://example.com/g', relativeTo: '/t.md' },
+    });
+  });
+
+  it.each([
+    ['https://example.com/g', null],
+    ['mailto:ann@example.com', null],
+    ['file:///home/ann/n.md', null],
+    ['~/notes.md', null],
+    ['../plans/week.md', null],
+    ['javascript:alert(1', 'javascript'],
+    ['JavaScript:alert(1)', 'javascript'],
+    ['steam://run/1', 'steam'],
+  ])('an inline link to %s is opened unless its scheme is refused (%s)', async (url, refused) => {
+    const d = doc(section('S', [task(`see [it](${url}) now`, 1)]));
+    const host = fakeHost({ state: state({ recent_files: ['/t.md'] }), document: d });
+    const { c, el } = await freshPage(host);
+    await c.start();
+    host.calls.length = 0;
+    (el('task-text').querySelector('.link-inline') as HTMLElement).click();
+    await vi.advanceTimersByTimeAsync(0);
+    if (refused === null) {
+      expect(host.calls).toEqual([{ cmd: 'open_file_natively', args: { filePath: url, relativeTo: '/t.md' } }]);
+    } else {
+      expect(host.calls).toEqual([]);
+      expect(spy.errors).toHaveBeenCalledTimes(1);
+      expect(spy.errors).toHaveBeenCalledWith(
+        '[lumen-strip]',
+        `link not opened: its scheme '${refused}' is none of http, https, mailto or file`,
+      );
+    }
   });
 
   it('quit closes the window and logs a failure', async () => {

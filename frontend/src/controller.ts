@@ -22,6 +22,7 @@ import { startUp } from './startup';
 import { applyFontScale, applyOpacity, applyTheme } from './theme';
 import type { AppStateData, MonitorInfo, TodoDocument } from './types';
 import { announceTask } from './views/announce';
+import { refusedScheme } from './views/links';
 import { stepWalkaround } from './views/walkaround';
 import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
 
@@ -225,9 +226,10 @@ export function createController(): Controller {
     }
     const s = page.state;
     const task = page.document?.sections[s?.current_section ?? 0]?.tasks[s?.current_task ?? 0];
-    if (task && task.display_mode === 'action') {
+    // Pressed blind, often with the banner faded: it ticks an open task and
+    // only steps past a done one, never reopening it.
+    if (task && task.display_mode === 'action' && !task.completed) {
       try {
-        // A toggle, so an action task that is already done is reopened.
         setDocument(await commands.toggleTask(page.filePath, task.line_number, task.text));
         setState(await commands.getState());
       } catch (e) {
@@ -278,8 +280,13 @@ export function createController(): Controller {
   }
 
   async function openLink(url: string): Promise<void> {
+    const scheme = refusedScheme(url);
+    if (scheme !== null) {
+      logError(`link not opened: its scheme '${scheme}' is none of http, https, mailto or file`);
+      return;
+    }
     try {
-      await commands.openFileNatively(url);
+      await commands.openFileNatively(url, page.filePath ?? '');
     } catch (e) {
       logError(e);
     }

@@ -109,7 +109,9 @@ export const commands = {
   moveToMonitor: (monitorIndex: number) => call<null>('cmd_move_to_monitor', { monitorIndex }),
   startWatcher: (filePath: string) => call<null>('cmd_start_watcher', { filePath }),
   registerShortcuts: (nextTask: string) => call<null>('cmd_register_shortcuts', { nextTask }),
-  openFileNatively: (filePath: string) => call<null>('open_file_natively', { filePath }),
+  /** `relativeTo`: the task file a link comes from, for a path relative to it ('' for the default file). */
+  openFileNatively: (filePath: string, relativeTo?: string) =>
+    call<null>('open_file_natively', relativeTo === undefined ? { filePath } : { filePath, relativeTo }),
   getTutorialPath: () => call<string>('cmd_get_tutorial_path'),
   getVersion: () => call<string>('cmd_get_version'),
 };

@@ -10,10 +10,10 @@ const TASK_FILES = [{ name: 'Task files', extensions: ['txt', 'md'] }];
 const MARKDOWN = [{ name: 'Markdown', extensions: ['md'] }];
 
 /** The chosen path and its document, or null when the user cancelled. */
-async function obtain(flow: LoadFlow, recentPath?: string): Promise<{ path: string; doc: TodoDocument } | null> {
-  if (flow === 'recent') return recentPath ? { path: recentPath, doc: await commands.parseTasks(recentPath) } : null;
+async function obtain(flow: LoadFlow, givenPath?: string): Promise<{ path: string; doc: TodoDocument } | null> {
+  if (flow === 'recent') return givenPath ? { path: givenPath, doc: await commands.parseTasks(givenPath) } : null;
   if (flow === 'open') {
-    const path = await shell.dialog.open(TASK_FILES);
+    const path = givenPath ?? (await shell.dialog.open(TASK_FILES));
     return path ? { path, doc: await commands.parseTasks(path) } : null;
   }
   const path = await shell.dialog.save(MARKDOWN);
@@ -35,9 +35,9 @@ function enterFile(c: Controller, path: string, doc: TodoDocument): void {
 }
 
 /** Runs one flow; a failure is logged and ends it, keeping what was already replaced. */
-export async function loadFile(c: Controller, flow: LoadFlow, recentPath?: string): Promise<void> {
+export async function loadFile(c: Controller, flow: LoadFlow, givenPath?: string): Promise<void> {
   try {
-    const loaded = await obtain(flow, recentPath);
+    const loaded = await obtain(flow, givenPath);
     if (!loaded) return;
     const { path, doc } = loaded;
     enterFile(c, path, doc);
@@ -57,6 +57,21 @@ export async function loadFile(c: Controller, flow: LoadFlow, recentPath?: strin
       c.setState(await commands.getState());
     }
     c.redraw();
+  } catch (e) {
+    c.logError(e);
+  }
+}
+
+/**
+ * A file handed to the host from outside (`velto FILE`, "Open with Velto"):
+ * the host has put it first in the recent files; the banner comes out and
+ * opens it as the open flow opens a chosen file.
+ */
+export async function openHandedFile(c: Controller): Promise<void> {
+  await c.showBanner();
+  try {
+    const path = (await commands.getState()).recent_files[0];
+    if (path) await loadFile(c, 'open', path);
   } catch (e) {
     c.logError(e);
   }

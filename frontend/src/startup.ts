@@ -4,6 +4,7 @@
 
 import type { Controller, ViewHooks } from './controller-api';
 import { commands, listen, shell } from './host';
+import { openHandedFile } from './loading';
 import { emptyDocument, fallbackState, setFolded, VIEW_ID } from './page-state';
 import { announceTask, taskAnnouncement } from './views/announce';
 
@@ -115,6 +116,7 @@ export async function startUp(c: Controller, hooks: readonly Partial<ViewHooks>[
     listen('file-changed', () => void onFileChanged(c));
     listen('app-show', () => void c.showBanner());
     listen('app-hide', () => c.hideBanner());
+    listen('open-file', () => void openHandedFile(c));
   } catch (e) {
     c.logError(e);
   }

@@ -23,6 +23,7 @@
 #include "host/gtk/updater_service.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
+#include "state/settings.h"
 
 namespace velto {
 namespace {
@@ -119,7 +120,7 @@ bool open_display(Backend backend) {
 
 }  // namespace
 
-int run_application() {
+int run_application(const std::optional<std::string>& file) {
   const Backend backend = backend_for_this_session();
   g_set_prgname("velto");  // WM_CLASS, matched by the desktop entry
   g_set_application_name(std::string(app_config::kProductName).c_str());
@@ -133,9 +134,15 @@ int run_application() {
   follow_desktop_color_scheme();
 
   const AppConfig config = assemble_on_config_thread();
-  const BannerInstance instance = claim_banner_instance();
+  const BannerInstance instance = claim_banner_instance(file);
   if (!instance.first) {
-    std::fprintf(stderr, "velto: Velto is already running\n");
+    if (file && !instance.handed_over) {
+      std::fprintf(stderr, "velto: Velto is already running, and without a session bus it cannot take %s\n",
+                   file->c_str());
+      return 1;
+    }
+    std::fprintf(stderr, file ? "velto: Velto is already running; it opens %s\n" : "velto: Velto is already running\n",
+                 file ? file->c_str() : "");
     return 0;
   }
 
@@ -145,12 +152,23 @@ int run_application() {
   const EventSink emit = page_event_sink(banner.view);
   GtkShell shell(banner.window, emit);
   add_quit_accelerator(banner.window);
-  serve_banner_actions(instance, banner.window, emit);
 
   // The set-up step, before any command is served.
   configure_transparent_window(banner.window);
   Result<HostSetup> setup = run_setup_step();
   if (!setup) fatal(setup.error(), 1);
+  // A file to show goes where the page's start-up looks for the file to
+  // reopen; one handed over later, the same way, and then the page is told.
+  // Either way the page opens it as it opens any file the user chooses.
+  auto take_file = [&state = *setup->state](const std::string& path) {
+    const Result<AppStateData> pushed = cmd_push_recent_file(state, path);
+    if (!pushed) std::fprintf(stderr, "velto: cannot open %s: %s\n", path.c_str(), pushed.error().c_str());
+    return pushed.ok();
+  };
+  if (file) take_file(*file);
+  serve_banner_actions(instance, banner.window, emit, [take_file, emit](const std::string& path) {
+    if (take_file(path)) emit("open-file");
+  });
   CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
   bridge.serve_commands(
       [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); });

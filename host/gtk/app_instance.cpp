@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/app_config.h"
+#include "host/command_line.h"
 #include "state/state_file.h"
 
 namespace velto {
@@ -61,7 +62,29 @@ std::string object_path() {
 struct ActionTarget {
   GtkWindow* window;
   EventSink emit;
+  OpenFileSink open_file;
 };
+
+// A second start's task file. Checked again: any program on the session bus
+// may call Open, with any URI. The last file wins, as if opened in turn.
+void on_open(GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+  auto* target = static_cast<ActionTarget*>(data);
+  if (count < 1) return;
+  gchar* path = g_file_get_path(files[count - 1]);
+  if (!path) {
+    gchar* uri = g_file_get_uri(files[count - 1]);
+    std::fprintf(stderr, "velto: cannot open '%s': not a local file\n", uri);
+    g_free(uri);
+    return;
+  }
+  Result<std::string> checked = check_task_file(path, "/");
+  g_free(path);
+  if (!checked) {
+    std::fprintf(stderr, "velto: %s\n", checked.error().c_str());
+    return;
+  }
+  target->open_file(*checked);
+}
 
 // A named action whose activation runs `run` on the banner.
 void add_action(GtkApplication* app, const char* name, ActionTarget* target, void (*run)(ActionTarget*)) {
@@ -82,17 +105,25 @@ void add_action(GtkApplication* app, const char* name, ActionTarget* target, voi
 
 }  // namespace
 
-BannerInstance claim_banner_instance() {
+BannerInstance claim_banner_instance(const std::optional<std::string>& file) {
   BannerInstance instance;
   if (GDBusConnection* bus = session_bus()) {
     g_object_unref(bus);
     const std::string id(app_config::kIdentifier);
-    GtkApplication* app = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    GtkApplication* app = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN);
     GError* error = nullptr;
     if (g_application_register(G_APPLICATION(app), nullptr, &error)) {
       if (g_application_get_is_remote(G_APPLICATION(app))) {
-        // The running banner shows itself; the call must leave before we do.
-        g_application_activate(G_APPLICATION(app));
+        // The running banner shows itself, with the file when there is one;
+        // the call must leave before we do.
+        if (file) {
+          GFile* handed = g_file_new_for_path(file->c_str());
+          g_application_open(G_APPLICATION(app), &handed, 1, "");
+          g_object_unref(handed);
+          instance.handed_over = true;
+        } else {
+          g_application_activate(G_APPLICATION(app));
+        }
         // The application object stays: this process ends right away.
         g_dbus_connection_flush_sync(g_application_get_dbus_connection(G_APPLICATION(app)), nullptr, nullptr);
         return instance;
@@ -109,9 +140,9 @@ BannerInstance claim_banner_instance() {
   return instance;
 }
 
-void serve_banner_actions(const BannerInstance& instance, GtkWindow* window, EventSink emit) {
+void serve_banner_actions(const BannerInstance& instance, GtkWindow* window, EventSink emit, OpenFileSink open_file) {
   if (!instance.app) return;
-  auto* target = new ActionTarget{window, std::move(emit)};  // lives as long as the banner
+  auto* target = new ActionTarget{window, std::move(emit), std::move(open_file)};  // lives as long as the banner
   add_action(instance.app, "next-task", target, [](ActionTarget* t) { t->emit("shortcut-next-task"); });
   add_action(instance.app, "show", target, [](ActionTarget* t) { t->emit("app-show"); });
   add_action(instance.app, "hide", target, [](ActionTarget* t) { t->emit("app-hide"); });
@@ -119,6 +150,7 @@ void serve_banner_actions(const BannerInstance& instance, GtkWindow* window, Eve
   g_signal_connect(instance.app, "activate",
                    G_CALLBACK(+[](GApplication*, gpointer data) { static_cast<ActionTarget*>(data)->emit("app-show"); }),
                    target);
+  g_signal_connect(instance.app, "open", G_CALLBACK(on_open), target);
 }
 
 int send_banner_action(std::string_view action) {

@@ -54,6 +54,23 @@ TEST(InstallPackageTest, ReplacesTheInstalledFiles) {
   EXPECT_EQ(fs::status(prefix / "share/velto/USER_GUIDE.md").permissions() & fs::perms(0777), fs::perms(0644));
 }
 
+TEST(InstallPackageTest, LeavesTheModesOfExistingFoldersAlone) {
+  // A prefix under ~/.local whose share/ the user keeps private; the package
+  // carries folder entries at 0755 for it and for bin/.
+  testing::ScratchDir dir;
+  const fs::path prefix = dir.path / "prefix", package = dir.path / "p.tar.gz";
+  make_installation(prefix);
+  fs::permissions(prefix / "share", fs::perms(0700));
+  fs::permissions(prefix / "bin", fs::perms(0750));
+  std::vector<TarEntry> release = kNewRelease;
+  release.push_back({"./share/", 'd', "", 0755});
+  testing::write_tar_gz(package, release);
+  const Status status = install_package(package, prefix);
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(fs::status(prefix / "share").permissions() & fs::perms(0777), fs::perms(0700));
+  EXPECT_EQ(fs::status(prefix / "bin").permissions() & fs::perms(0777), fs::perms(0750));
+}
+
 TEST(InstallPackageTest, RefusesUnsafeOrBrokenPackagesAndChangesNothing) {
   const TarEntry good{"bin/velto", 'f', "new velto", 0755};
   struct Case {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line without a display: --help and --version answer and exit
-# 0, an unknown option or argument gets usage on stderr and exit 2, and a
-# start with no display says what the banner needs.
+# 0, an unknown option gets one line and a hint on stderr and exit 2, a file
+# that cannot be opened is refused with exit 2, and a start with no display
+# says what the banner needs.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY
 
@@ -26,18 +27,25 @@ run_velto --version
   fail "--version printed: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "--version wrote to stderr: $(cat "$work/err")"
 
+# Refused: the reason and a hint, as GNU tools give them, and nothing else.
 while IFS='|' read -r args reason; do
   read -r -a argv <<<"$args"
   run_velto "${argv[@]}"
   ((status == 2)) || fail "$args: status $status, not 2"
   [ ! -s "$work/out" ] || fail "$args wrote to stdout: $(cat "$work/out")"
-  [ "$(head -n 1 "$work/err")" = "velto: $reason" ] || fail "$args: first line $(head -n 1 "$work/err")"
-  grep -q '^Usage: velto' "$work/err" || fail "$args: no usage on stderr: $(cat "$work/err")"
+  [ "$(cat "$work/err")" = "velto: $reason
+Try 'velto --help' for more information." ] || fail "$args said: $(cat "$work/err")"
 done <<'CASES'
 --bogus|unknown option '--bogus'
-tasks.txt|unexpected argument 'tasks.txt'
 --help --version|'--help' takes no further arguments
+a.txt b.txt|one task file at a time; unexpected 'b.txt'
 CASES
+
+# A file that cannot be opened is refused before any display is needed.
+run_velto "$work/missing.txt"
+((status == 2)) || fail "missing file: status $status, not 2"
+[ "$(cat "$work/err")" = "velto: cannot open '$work/missing.txt': No such file or directory" ] ||
+  fail "missing file said: $(cat "$work/err")"
 
 # No display: the reason names what to start the banner from.
 run_velto

@@ -27,12 +27,8 @@ convert "$work/idle.png" -crop "$region" +repage "$work/idle-region.png"
 printf '# Today\n' >"$tasks"
 sleep 0.05
 printf '# Today\n[ ] Repot the fern\n[ ] Call the bank\n' >"$tasks"
-changed() {
-  screenshot "$work/after-full.png"
-  convert "$work/after-full.png" -crop "$region" +repage "$work/after.png"
-  (($(pixels_differing "$work/before.png" "$work/after.png") > 50))
-}
-wait_for 15 changed || fail "banner did not redraw after the file changed"
+wait_for 15 region_changed "$region" "$work/before.png" "$work/after.png" ||
+  fail "banner did not redraw after the file changed"
 wait_for_still_region "$region" "$work/after.png" || fail "banner never settled after the change"
 
 # The same file drawn from scratch.

@@ -11,7 +11,7 @@ source "$(dirname "$0")/banner-lib.sh"
 export DBUS_SESSION_BUS_ADDRESS=$bus
 
 tasks=$HOME/today.md
-printf '# Today\n[ ] Alpha\n[ ] Bravo\n[ ] Charlie\n' >"$tasks"
+printf '# Today\n[ ] Alpha\n[x] Bravo\n[ ] Charlie\n' >"$tasks"
 write_autohide_state "$tasks"
 # A delay long enough to see the banner out, even on a busy machine.
 sed -i 's/"autohide_delay": 0.5/"autohide_delay": 2/' "$data_dir/state.json"
@@ -64,10 +64,13 @@ wait_for 10 height_is 6 || fail "--hide did not send the banner to the ghost bar
 gapplication action com.orbwright.velto next-task || fail "gapplication could not reach the banner"
 wait_for 15 grep -qx '\[x\] Alpha' "$tasks" || fail "next-task from gapplication did not tick Alpha: $(cat "$tasks")"
 wait_for 15 grep -q '"current_task": 1,' "$data_dir/state.json" || fail "next-task did not step on"
+# On a task that is done already, it only steps on: pressed blind, it must
+# never un-tick the user's record.
 run_velto --next-task
 ((status == 0)) || fail "--next-task: status $status: $(cat "$work/run.log")"
-wait_for 15 grep -qx '\[x\] Bravo' "$tasks" || fail "--next-task did not tick Bravo: $(cat "$tasks")"
-[ "$(grep -c '^\[ \]' "$tasks")" = 1 ] || fail "other lines changed: $(cat "$tasks")"
+wait_for 15 grep -q '"current_task": 2,' "$data_dir/state.json" || fail "--next-task did not step past Bravo"
+[ "$(cat "$tasks")" = "$(printf '# Today\n[x] Alpha\n[x] Bravo\n[ ] Charlie')" ] ||
+  fail "--next-task on a done task changed the file: $(cat "$tasks")"
 
 # quit ends the banner cleanly; after it the actions find no one.
 run_velto --quit

@@ -119,6 +119,15 @@ pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # far more.
 pixels_differing_beyond_smoothing() { compare -metric AE -fuzz 15% "$1" "$2" null: 2>&1 || true; }
 
+# True when `region` of the screen differs from the image `before` in more
+# than 50 pixels; the region as it is now is left in `out`.
+region_changed() {
+  local region=$1 before=$2 out=$3
+  screenshot "$work/changed-full.png"
+  convert "$work/changed-full.png" -crop "$region" +repage "$out"
+  (($(pixels_differing "$before" "$out") > 50))
+}
+
 # Waits until the page has painted the region (more than one colour in it)
 # and two screenshots of it taken 200 ms apart are equal; `$3` seconds at
 # most (10 by default; a loaded machine may take longer to paint at start).

@@ -4,6 +4,18 @@
 
 const LINK = /\[([^\]]+)\]\(([^)]+)\)/g;
 
+// What a link may open: web addresses, mail and file paths. Task files come
+// from anywhere, and the desktop hands any other scheme to whichever program
+// registered it. The host keeps the same rule.
+const OPENED_SCHEMES = new Set(['http', 'https', 'mailto', 'file']);
+const SCHEME = /^([A-Za-z][A-Za-z0-9+.-]*):/;
+
+/** The scheme of a link that must not be opened, lower-cased; null for one that may (a path has none). */
+export function refusedScheme(url: string): string | null {
+  const scheme = SCHEME.exec(url)?.[1].toLowerCase();
+  return scheme === undefined || OPENED_SCHEMES.has(scheme) ? null : scheme;
+}
+
 export type InlinePiece = { text: string } | { label: string; url: string };
 
 /** Splits task text into literal runs and links, in order. */
