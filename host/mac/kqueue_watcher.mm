@@ -18,7 +18,7 @@
 
 #include "host/change_kind.h"
 #include "host/file_watcher.h"
-#include "host/mac/sdk.h"
+#include "host/mac/kqueue.h"
 
 namespace velto {
 namespace {

@@ -10,7 +10,6 @@
 #include <apple_sdk.h>  // on the compile check's -isystem path: a system header, as the SDK is
 #else
 #import <Carbon/Carbon.h>
+#import <QuartzCore/QuartzCore.h>
 #import <WebKit/WebKit.h>
-#include <dispatch/dispatch.h>
-#include <sys/event.h>
 #endif
