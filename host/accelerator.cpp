@@ -7,8 +7,6 @@
 namespace velto {
 namespace {
 
-enum Modifier : unsigned { kControl = 1, kSuper = 2, kAlt = 4, kShift = 8 };
-
 std::string lower(std::string_view s) {
   std::string out(s);
   std::ranges::transform(out, out.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -21,12 +19,13 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::optional<Modifier> modifier_named(std::string_view name) {
+std::optional<AcceleratorModifier> modifier_named(std::string_view name) {
   const std::string n = lower(name);
-  if (n == "ctrl" || n == "control" || n == "cmdorctrl" || n == "commandorcontrol") return kControl;
-  if (n == "cmd" || n == "command" || n == "meta" || n == "super") return kSuper;
-  if (n == "alt" || n == "option") return kAlt;
-  if (n == "shift") return kShift;
+  if (n == "ctrl" || n == "control") return kModControl;
+  if (n == "cmdorctrl" || n == "commandorcontrol") return kModCmdOrCtrl;
+  if (n == "cmd" || n == "command" || n == "meta" || n == "super") return kModSuper;
+  if (n == "alt" || n == "option") return kModAlt;
+  if (n == "shift") return kModShift;
   return std::nullopt;
 }
 
@@ -52,11 +51,6 @@ const char* punctuation_keysym(char c) {
     default: return nullptr;
   }
 }
-
-struct ParsedAccelerator {
-  unsigned modifiers;
-  std::string keysym;
-};
 
 struct NamedKey {
   const char* name;  // lower case
@@ -106,7 +100,8 @@ std::optional<std::string> key_named(std::string_view name) {
   return std::nullopt;
 }
 
-// The modifiers and the X keysym name of the one key, or nothing.
+}  // namespace
+
 std::optional<ParsedAccelerator> parse_accelerator(std::string_view text) {
   text = trim(text);
   if (text.empty()) return std::nullopt;
@@ -148,16 +143,14 @@ std::optional<ParsedAccelerator> parse_accelerator(std::string_view text) {
   return ParsedAccelerator{modifiers, *key};
 }
 
-}  // namespace
-
 std::optional<std::string> to_gtk_accelerator(std::string_view text) {
   const auto parsed = parse_accelerator(text);
   if (!parsed) return std::nullopt;
   std::string out;
-  if (parsed->modifiers & kControl) out += "<Control>";
-  if (parsed->modifiers & kSuper) out += "<Super>";
-  if (parsed->modifiers & kAlt) out += "<Alt>";
-  if (parsed->modifiers & kShift) out += "<Shift>";
+  if (parsed->modifiers & (kModControl | kModCmdOrCtrl)) out += "<Control>";
+  if (parsed->modifiers & kModSuper) out += "<Super>";
+  if (parsed->modifiers & kModAlt) out += "<Alt>";
+  if (parsed->modifiers & kModShift) out += "<Shift>";
   return out + parsed->keysym;
 }
 
@@ -165,10 +158,10 @@ std::optional<std::string> to_portal_trigger(std::string_view text) {
   const auto parsed = parse_accelerator(text);
   if (!parsed) return std::nullopt;
   std::string out;
-  if (parsed->modifiers & kControl) out += "CTRL+";
-  if (parsed->modifiers & kAlt) out += "ALT+";
-  if (parsed->modifiers & kShift) out += "SHIFT+";
-  if (parsed->modifiers & kSuper) out += "LOGO+";
+  if (parsed->modifiers & (kModControl | kModCmdOrCtrl)) out += "CTRL+";
+  if (parsed->modifiers & kModAlt) out += "ALT+";
+  if (parsed->modifiers & kModShift) out += "SHIFT+";
+  if (parsed->modifiers & kModSuper) out += "LOGO+";
   // A letter key is named by its unshifted keysym ("n"); Shift is a modifier of its own.
   std::string key = parsed->keysym;
   if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));

@@ -1,6 +1,7 @@
 // Shortcut text as the user records it ("Cmd+Alt+Shift+N", "Ctrl+ArrowUp")
-// turned into the accelerator syntax of the GTK key grabber ("<Super><Alt><Shift>N")
-// and into the trigger syntax of the desktop portal ("ALT+SHIFT+LOGO+n").
+// turned into the accelerator syntax of the GTK key grabber ("<Super><Alt><Shift>N"),
+// into the trigger syntax of the desktop portal ("ALT+SHIFT+LOGO+n"), and
+// into a Carbon hot key on macOS (carbon_hot_key.h).
 #pragma once
 
 #include <optional>
@@ -8,6 +9,19 @@
 #include <string_view>
 
 namespace velto {
+
+// Modifier bits of a parsed accelerator. "CmdOrCtrl" is kept apart: Ctrl on
+// Linux, Command on macOS.
+enum AcceleratorModifier : unsigned { kModControl = 1, kModSuper = 2, kModAlt = 4, kModShift = 8, kModCmdOrCtrl = 16 };
+
+struct ParsedAccelerator {
+  unsigned modifiers = 0;  // AcceleratorModifier bits
+  std::string keysym;      // the one key by its X keysym name: "N", "5", "F12", "Up", "comma"
+};
+
+// The grammar below, for every platform's key syntax. Nothing when the text
+// does not name exactly one known key.
+std::optional<ParsedAccelerator> parse_accelerator(std::string_view text);
 
 // Modifier names (any letter case): "Ctrl"/"Control", "Alt"/"Option",
 // "Shift", and "Cmd"/"Command"/"Meta"/"Super", which all mean the Super key

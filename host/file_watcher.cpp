@@ -206,6 +206,15 @@ void FileWatcher::send_late() {
   if (throttle_.flush(ChangeThrottle::Clock::now()) && emit_) emit_("file-changed");
 }
 
+#ifndef __APPLE__
+Result<std::unique_ptr<WatcherHandle>> open_platform_watcher(EventSink emit, const std::string& path) {
+  Result<std::unique_ptr<FileWatcher>> watcher = FileWatcher::create(std::move(emit));
+  if (!watcher) return fail(watcher.error());
+  if (Status watching = (*watcher)->watch(path); !watching) return fail(watching.error());
+  return std::unique_ptr<WatcherHandle>(std::move(*watcher));
+}
+#endif
+
 Status cmd_start_watcher(AppState& state, const EventSink& emit, const std::string& file_path) {
   // Drop the old watcher first (its thread ends here), so two never report at once.
   {
@@ -213,9 +222,8 @@ Status cmd_start_watcher(AppState& state, const EventSink& emit, const std::stri
     if (!slot) return fail(slot.error());
     slot->slot().reset();
   }
-  Result<std::unique_ptr<FileWatcher>> watcher = FileWatcher::create(emit);
+  Result<std::unique_ptr<WatcherHandle>> watcher = open_platform_watcher(emit, file_path);
   if (!watcher) return fail(watcher.error());
-  if (Status watching = (*watcher)->watch(file_path); !watching) return watching;
 
   Result<WatcherLock> slot = state.lock_watcher();
   if (!slot) return fail(slot.error());

@@ -88,6 +88,11 @@ class FileWatcher final : public WatcherHandle {
   std::thread thread_;
 };
 
+// The platform's watcher, already watching `path`: the GIO monitor above on
+// Linux, a kqueue source on macOS (host/mac/kqueue_watcher.mm). Both throttle
+// with ChangeThrottle and fail with "watcher: " or "watch: " and the reason.
+Result<std::unique_ptr<WatcherHandle>> open_platform_watcher(EventSink emit, const std::string& path);
+
 // `cmd_start_watcher`: drops the current watcher, then watches `file_path`
 // with a new one. Fails with "lock: ", "watcher: " or "watch: " and the
 // reason; after a failure no file is watched.

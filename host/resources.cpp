@@ -2,6 +2,12 @@
 
 #include <system_error>
 
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+
+#include <cstring>
+#endif
+
 #include <glib.h>
 
 #include "host/app_config.h"
@@ -10,15 +16,42 @@ namespace fs = std::filesystem;
 
 namespace velto {
 
-Result<fs::path> find_resource_dir() {
+namespace {
+
+// The running executable's path.
+Result<fs::path> program_path() {
   std::error_code error;
+#ifdef __APPLE__
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string buffer(size, '\0');
+  if (_NSGetExecutablePath(buffer.data(), &size) != 0) return fail("resources: cannot find the program's location");
+  buffer.resize(std::strlen(buffer.c_str()));
+  const fs::path exe = fs::canonical(buffer, error);
+#else
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+#endif
   if (error) return fail("resources: cannot find the program's location: " + error.message());
+  return exe;
+}
+
+}  // namespace
+
+fs::path resource_dir_for_program(const fs::path& exe) {
   const fs::path exe_dir = exe.parent_path();
+  if (exe_dir.filename() == "MacOS" && exe_dir.parent_path().filename() == "Contents")
+    return exe_dir.parent_path() / "Resources";
+  std::error_code error;
   if (fs::path installed = exe_dir / ".." / "share" / "velto"; fs::is_directory(installed, error)) {
     return installed.lexically_normal();
   }
   return exe_dir / "resources";
+}
+
+Result<fs::path> find_resource_dir() {
+  Result<fs::path> exe = program_path();
+  if (!exe) return fail(exe.error());
+  return resource_dir_for_program(*exe);
 }
 
 Result<std::string> cmd_get_tutorial_path(const fs::path& resource_dir) {

@@ -9,9 +9,15 @@
 
 namespace velto {
 
+// The resource directory of the program at `exe`: Contents/Resources of a
+// macOS app bundle (".../Velto.app/Contents/MacOS/velto"), else
 // <exe dir>/../share/velto when that exists (an installed program), else
 // <exe dir>/resources (the build tree, where CMake copies resources/ beside
-// the executables). Fails when the program cannot find its own location.
+// the executables).
+std::filesystem::path resource_dir_for_program(const std::filesystem::path& exe);
+
+// resource_dir_for_program for the running program. Fails when the program
+// cannot find its own location.
 Result<std::filesystem::path> find_resource_dir();
 
 // `cmd_get_tutorial_path`: the user guide's path in `resource_dir` (empty

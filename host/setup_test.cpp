@@ -11,6 +11,7 @@
 #include "base/file_io.h"
 #include "bench/task_file_gen.h"
 #include "document/document.h"
+#include "host/resources.h"
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,20 @@ TEST(TuneAllocatorForCommands, ASecondParseOfALongFileReusesTheFirstOnesMemory) 
   EXPECT_EQ(first_size, second_size);
   EXPECT_GT(first, 1000) << "the first parse should grow the heap";
   EXPECT_LT(second, first / 20) << "first parse: " << first << " faults, second: " << second;
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(ResourceDirForProgram, BundleInstalledAndBuildTree) {
+  EXPECT_EQ(resource_dir_for_program("/Applications/Velto.app/Contents/MacOS/velto"),
+            fs::path("/Applications/Velto.app/Contents/Resources"));
+  // No share/velto beside a build tree's bin/: the copied resources folder.
+  EXPECT_EQ(resource_dir_for_program("/nonexistent/build/bin/velto"), fs::path("/nonexistent/build/bin/resources"));
+  EXPECT_EQ(resource_dir_for_program("/nonexistent/Contents/bin/velto"), fs::path("/nonexistent/Contents/bin/resources"));
 }
 
 }  // namespace

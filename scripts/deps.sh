@@ -15,6 +15,9 @@ packages=(
   dbus libglib2.0-bin python3 python3-dbus python3-gi gir1.2-gtk-3.0 sway grim wtype
   at-spi2-core python3-pyatspi
   nodejs npm chromium
+  # The macOS backend's compile check: clang against GNUstep's AppKit headers,
+  # which include GCC's Objective-C runtime headers (gobjc++) and <Block.h>.
+  libgnustep-gui-dev gnustep-make gobjc++ libblocksruntime-dev
 )
 
 missing=()

@@ -59,18 +59,24 @@ Status make_private_dirs(const fs::path& dir) {
 
 }  // namespace
 
-Result<fs::path> locate_data_dir() {
-  fs::path base = absolute_env("XDG_DATA_HOME");
-  if (base.empty()) {
-    auto home = home_dir();
-    if (!home) return fail("no app data dir: " + home.error());
-    base = *home / ".local" / "share";
-  }
-  return base / kBundleId;
+fs::path data_dir_for(DataDirRule rule, const fs::path& xdg_data_home, const fs::path& home) {
+  if (rule == DataDirRule::kMacOS) return home / "Library" / "Application Support" / kBundleId;
+  return (xdg_data_home.empty() ? home / ".local" / "share" : xdg_data_home) / kBundleId;
 }
 
-Result<fs::path> resolve_data_dir() {
-  auto dir = locate_data_dir();
+Result<fs::path> locate_data_dir(DataDirRule rule) {
+  const fs::path xdg = rule == DataDirRule::kXdg ? absolute_env("XDG_DATA_HOME") : fs::path();
+  fs::path home;
+  if (xdg.empty()) {
+    auto found = home_dir();
+    if (!found) return fail("no app data dir: " + found.error());
+    home = *found;
+  }
+  return data_dir_for(rule, xdg, home);
+}
+
+Result<fs::path> resolve_data_dir(DataDirRule rule) {
+  auto dir = locate_data_dir(rule);
   if (!dir) return dir;
   if (Status made = make_private_dirs(*dir); !made) return fail("cannot create data dir: " + made.error());
   return dir;

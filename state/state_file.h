@@ -11,14 +11,30 @@ namespace velto {
 
 inline constexpr const char* kBundleId = "com.orbwright.velto";
 
-// $XDG_DATA_HOME/com.orbwright.velto when XDG_DATA_HOME is an absolute path,
-// else $HOME/.local/share/com.orbwright.velto (the password database's home
-// when HOME is unset or not absolute). Fails with "no app data dir: " + reason.
-Result<std::filesystem::path> locate_data_dir();
+// Where a platform keeps per-user application data.
+enum class DataDirRule {
+  kXdg,    // $XDG_DATA_HOME/<id>, else ~/.local/share/<id>
+  kMacOS,  // ~/Library/Application Support/<id>; XDG_DATA_HOME means nothing there
+};
+#ifdef __APPLE__
+inline constexpr DataDirRule kPlatformDataDirRule = DataDirRule::kMacOS;
+#else
+inline constexpr DataDirRule kPlatformDataDirRule = DataDirRule::kXdg;
+#endif
+
+// The rule itself: `xdg_data_home` is XDG_DATA_HOME when it is an absolute
+// path (else empty), `home` the user's home directory.
+std::filesystem::path data_dir_for(DataDirRule rule, const std::filesystem::path& xdg_data_home,
+                                   const std::filesystem::path& home);
+
+// The data directory under `rule` from the environment: HOME when it is an
+// absolute path, else the password database's home. Fails with
+// "no app data dir: " + reason.
+Result<std::filesystem::path> locate_data_dir(DataDirRule rule = kPlatformDataDirRule);
 
 // locate_data_dir, then creates the directory with its parents. Fails with
 // "no app data dir: " or "cannot create data dir: " + reason.
-Result<std::filesystem::path> resolve_data_dir();
+Result<std::filesystem::path> resolve_data_dir(DataDirRule rule = kPlatformDataDirRule);
 
 std::filesystem::path state_file_path(const std::filesystem::path& data_dir);
 

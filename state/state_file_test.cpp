@@ -235,7 +235,7 @@ TEST_F(DataDirTest, FollowsXdgDataHomeThenHome) {
                         Case{nullptr, home.c_str(), home + "/.local/share/com.orbwright.velto"}}) {
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
-    auto resolved = resolve_data_dir();
+    auto resolved = resolve_data_dir(DataDirRule::kXdg);
     ASSERT_TRUE(resolved) << resolved.error();
     EXPECT_EQ(resolved->string(), c.expected);
     EXPECT_TRUE(fs::is_directory(*resolved));
@@ -248,16 +248,46 @@ TEST_F(DataDirTest, FollowsXdgDataHomeThenHome) {
 TEST_F(DataDirTest, WithoutHomeUsesThePasswordDatabase) {
   set("XDG_DATA_HOME", nullptr);
   set("HOME", nullptr);
-  auto located = locate_data_dir();  // located only: creating it would touch the real home
-  ASSERT_TRUE(located) << located.error();
-  EXPECT_TRUE(located->is_absolute());
-  EXPECT_TRUE(located->string().ends_with("/.local/share/com.orbwright.velto")) << *located;
+  for (const auto& [rule, tail] : {std::pair{DataDirRule::kXdg, "/.local/share/com.orbwright.velto"},
+                                    std::pair{DataDirRule::kMacOS, "/Library/Application Support/com.orbwright.velto"}}) {
+    auto located = locate_data_dir(rule);  // located only: creating it would touch the real home
+    ASSERT_TRUE(located) << located.error();
+    EXPECT_TRUE(located->is_absolute());
+    EXPECT_TRUE(located->string().ends_with(tail)) << *located;
+  }
+}
+
+TEST(DataDirFor, EachPlatformsRule) {
+  struct Case {
+    DataDirRule rule;
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {DataDirRule::kXdg, "/x/data", "/home/ann", "/x/data/com.orbwright.velto"},
+      {DataDirRule::kXdg, "", "/home/ann", "/home/ann/.local/share/com.orbwright.velto"},
+      {DataDirRule::kMacOS, "", "/Users/ann", "/Users/ann/Library/Application Support/com.orbwright.velto"},
+      // A Mac user who also sets XDG_DATA_HOME for command-line tools keeps the Mac's place.
+      {DataDirRule::kMacOS, "/x/data", "/Users/ann", "/Users/ann/Library/Application Support/com.orbwright.velto"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(data_dir_for(c.rule, c.xdg, c.home).string(), c.expected) << c.xdg;
+}
+
+TEST_F(DataDirTest, MacOSIgnoresXdgDataHome) {
+  const std::string home = (dir_.path() / "home").string();
+  set("XDG_DATA_HOME", (dir_.path() / "xdg").c_str());
+  set("HOME", home.c_str());
+  auto resolved = resolve_data_dir(DataDirRule::kMacOS);
+  ASSERT_TRUE(resolved) << resolved.error();
+  EXPECT_EQ(resolved->string(), home + "/Library/Application Support/com.orbwright.velto");
+  EXPECT_TRUE(fs::is_directory(*resolved));
+  EXPECT_FALSE(fs::exists(dir_.path() / "xdg"));
 }
 
 TEST_F(DataDirTest, ADirectoryThatCannotBeCreatedStopsStartUp) {
   dir_.put("file", "x");
   set("XDG_DATA_HOME", (dir_.path() / "file").c_str());
-  auto resolved = resolve_data_dir();
+  auto resolved = resolve_data_dir(DataDirRule::kXdg);
   ASSERT_FALSE(resolved);
   EXPECT_TRUE(resolved.error().starts_with("cannot create data dir: ")) << resolved.error();
 }

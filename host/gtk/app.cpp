@@ -1,7 +1,5 @@
 #include "host/gtk/app.h"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include "host/app_assembly.h"
 #include "host/app_config.h"
 #include "host/assets.h"
 #include "host/dispatch.h"
@@ -27,54 +26,6 @@
 
 namespace velto {
 namespace {
-
-constexpr int kFatalExit = 101;
-constexpr size_t kConfigStackSize = 8 * 1024 * 1024;
-
-[[noreturn]] void fatal(const std::string& text, int status = kFatalExit) {
-  std::fprintf(stderr, "velto: %s\n", text.c_str());
-  std::exit(status);
-}
-
-// ---- application configuration ------------------------------------------------
-
-struct AppConfig {
-  app_config::WindowConfig window;
-  std::span<const EmbeddedFile> page_files;
-};
-
-Result<AppConfig> assemble_app_config() {
-  AppConfig config{app_config::kMainWindow, embedded_page_files()};
-  const std::string start = "/" + std::string(config.window.start_page);
-  for (const EmbeddedFile& file : config.page_files)
-    if (file.path == start) return config;
-  return fail("the embedded page has no " + start);
-}
-
-// Assembled on a thread of its own with an 8 MiB stack while the main thread
-// waits, so a large configuration never depends on the main thread's stack.
-AppConfig assemble_on_config_thread() {
-  struct Job {
-    std::optional<Result<AppConfig>> result;
-  } job;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, kConfigStackSize);
-  pthread_t thread;
-  const int error = pthread_create(
-      &thread, &attributes,
-      [](void* data) -> void* {
-        static_cast<Job*>(data)->result.emplace(assemble_app_config());
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attributes);
-  if (error != 0)
-    fatal(std::string("cannot start the configuration thread with an 8 MiB stack: ") + std::strerror(error));
-  pthread_join(thread, nullptr);
-  if (!*job.result) fatal("cannot assemble the application configuration: " + job.result->error());
-  return std::move(**job.result);
-}
 
 // ---- the application menu -------------------------------------------------------
 
@@ -133,7 +84,7 @@ int run_application(const std::optional<std::string>& file) {
   gtk_window_set_default_icon_name(std::string(app_config::kIdentifier).c_str());
   follow_desktop_color_scheme();
 
-  const AppConfig config = assemble_on_config_thread();
+  const AppConfig config = assemble_on_config_thread(embedded_page_files());
   const BannerInstance instance = claim_banner_instance(file);
   if (!instance.first) {
     if (file && !instance.handed_over) {

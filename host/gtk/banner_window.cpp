@@ -4,6 +4,7 @@
 
 #include "host/gtk/layer_surface.h"
 #include "host/page_policy.h"
+#include "host/scheme_response.h"
 
 namespace velto {
 namespace {
@@ -23,11 +24,9 @@ void serve_page_request(WebKitURISchemeRequest* request, gpointer) {
   const std::string mime(asset.mime_type);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  const std::string csp(kContentSecurityPolicy);
   // WebKit reads the type from these headers once there are any.
-  soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  for (const auto& [name, value] : scheme_response_headers(asset))
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

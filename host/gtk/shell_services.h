@@ -1,5 +1,5 @@
-// The window shell's own services, called by the page under "shell:" names:
-// window size and place, displays, file dialogs, clipboard, updater.
+// The window shell's own services on GTK: the requests of host/shell_service.h
+// performed on the banner's window.
 #pragma once
 
 #include <memory>
@@ -9,10 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "host/gtk/page_reply.h"
+#include "host/shell_service.h"
 
 namespace velto {
-
-inline constexpr std::string_view kShellServicePrefix = "shell:";
 
 // Runs the service `name` ("shell:window.setSize", ...) for `window`.
 // Answers at once, except the dialogs, which answer when the user has chosen.
