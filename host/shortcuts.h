@@ -9,8 +9,9 @@
 
 namespace velto {
 
-// Start-up registration: registers `accelerator` if it parses. Every failure
-// is silent; the user can record another shortcut in the settings.
+// Start-up registration: registers `accelerator` if it parses. A failure
+// does not stop start-up; it is one line on stderr with the shell's reason,
+// which names the way that still works.
 void register_startup_shortcut(Shell& shell, const std::string& accelerator);
 
 // `cmd_register_shortcuts`: removes the program's shortcuts, registers

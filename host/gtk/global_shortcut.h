@@ -23,7 +23,8 @@ class GlobalShortcut {
 
   // false, registering nothing, when `accelerator` does not parse; an error
   // text when the desktop refuses it (another program holds the keys, or a
-  // Wayland session has no portal for global shortcuts).
+  // Wayland session has no portal for global shortcuts), in words for the
+  // user that name the way that still works.
   Result<bool> register_next_task(const std::string& accelerator);
   Status unregister_all();
 
@@ -31,10 +32,21 @@ class GlobalShortcut {
   void on_press();
 
  private:
+  Result<bool> try_register(const std::string& accelerator);
+  // Keeps the outcome for next_task_shortcut_problem(); a change sends
+  // "shortcut-status", so the settings show it even when the desktop's
+  // answer comes late.
+  void report(const Status& outcome);
+
   EventSink emit_;
   bool wayland_session_;
   PortalShortcut portal_;
   std::vector<std::string> bound_;  // GTK accelerator strings we hold
 };
+
+// Why the last registration of the "next task" shortcut failed, in the
+// user's words; empty when it holds (or none was asked for). One shortcut per
+// process, so one answer.
+const std::string& next_task_shortcut_problem();
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include "host/command_args.h"
 #include "host/dispatch.h"
 #include "host/gtk/displays.h"
+#include "host/gtk/global_shortcut.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/updater_service.h"
 
@@ -43,6 +44,27 @@ Result<std::string> text_arg(const nlohmann::json& args, std::string_view key, s
   if (it == args.end()) return fail(invalid(key, service, "missing required key"));
   if (!it->is_string()) return fail(invalid(key, service, "expected a string"));
   return it->get<std::string>();
+}
+
+// "rects": the parts of the window the page draws, each {x, y, width,
+// height} in the page's (logical) pixels; null for the whole window.
+Result<std::vector<GdkRectangle>> input_region_arg(const nlohmann::json& args, std::string_view service) {
+  const auto it = args.is_object() ? args.find("rects") : args.end();
+  if (it == args.end()) return fail(invalid("rects", service, "missing required key"));
+  std::vector<GdkRectangle> rects;
+  if (it->is_null()) return rects;
+  if (!it->is_array()) return fail(invalid("rects", service, "expected an array or null"));
+  for (const nlohmann::json& rect : *it) {
+    auto x = int_arg(rect, "x", service), y = int_arg(rect, "y", service);
+    auto width = int_arg(rect, "width", service, 0), height = int_arg(rect, "height", service, 0);
+    for (const Result<int32_t>* part : {&x, &y, &width, &height})
+      if (!*part) return fail(part->error());
+    rects.push_back({*x, *y, *width, *height});
+  }
+  // An empty list would make the window take no clicks at all, the ghost bar
+  // included: the page never means that.
+  if (rects.empty()) return fail(invalid("rects", service, "no rectangle"));
+  return rects;
 }
 
 // ---- file dialogs -----------------------------------------------------------
@@ -163,6 +185,12 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
     set_window_position(window, *x, *y);
     return reply->resolve("null");
   }
+  if (name == "shell:window.setInputRegion") {
+    auto region = input_region_arg(args, service);
+    if (!region) return reply->reject(region.error());
+    set_window_input_region(window, *region);
+    return reply->resolve("null");
+  }
   if (name == "shell:window.outerSize") {
     const PhysicalSize size = window_outer_size(window);
     return reply->resolve(dump(Json{{"width", size.width}, {"height", size.height}}));
@@ -211,6 +239,10 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
     // Let a clipboard manager keep the text after the banner quits.
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     return reply->resolve("null");
+  }
+  if (name == "shell:shortcut.problem") {
+    const std::string& problem = next_task_shortcut_problem();
+    return reply->resolve(problem.empty() ? "null" : dump(Json(problem)));
   }
   if (is_updater_service(name)) return run_updater_service(name, std::move(reply));
   reply->reject("command " + std::string(name) + " not found");

@@ -1,5 +1,6 @@
 // The window shell's own services, called by the page under "shell:" names:
-// window size and place, displays, file dialogs, clipboard, updater.
+// window size and place, displays, file dialogs, clipboard, updater, and
+// whether the global shortcut holds.
 #pragma once
 
 #include <memory>
