@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, skipping what is already there.
 # Safe to run twice; needs root (or sudo) only when something is missing.
+#   deps.sh              the build and `make test`
+#   deps.sh --desktops   also the real desktops of `make test-desktops`
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,13 @@ packages=(
   dbus libglib2.0-bin python3 python3-dbus python3-gi gir1.2-gtk-3.0 sway grim wtype
   nodejs npm chromium
 )
+# KDE Plasma 5.27's compositor and portal, and GNOME 43's.
+if [ "${1:-}" = --desktops ]; then
+  packages+=(
+    kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin xwayland qtwayland5
+    plasma-wayland-protocols gnome-shell mutter xdg-desktop-portal-gnome
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
