@@ -43,3 +43,9 @@ start_session_bus() {
   bus_pid=$!
   wait_for 10 test -S "$runtime/bus" || fail "the session bus did not start"
 }
+
+# The banner in the session, with `$@` as more of its environment.
+start_session_velto() {
+  in_session "$@" "$velto_bin" >"$work/velto.log" 2>&1 &
+  velto_pid=$!
+}

@@ -42,10 +42,6 @@ CONF
   swaysock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1)
 }
 
-start_wayland_velto() {
-  in_session "$@" "$velto_bin" >"$work/velto.log" 2>&1 &
-  velto_pid=$!
-}
 
 wl_screenshot() { in_session grim "$shots/$1.png" && echo "$shots/$1.png"; }
 wl_keys() { in_session wtype "$@"; }

@@ -63,7 +63,3 @@ CONF
     org.freedesktop.portal.Settings version >/dev/null 2>&1 || fail "the portal did not start: $(tail -3 "$work/portal.log")"
 }
 
-start_gnome_velto() {
-  in_session "$@" "$velto_bin" >"$work/velto.log" 2>&1 &
-  velto_pid=$!
-}

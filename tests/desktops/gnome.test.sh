@@ -8,7 +8,7 @@ tasks=$HOME/today.md
 printf '# Today\n[ ] Alpha\n[ ] Bravo\n' >"$tasks"
 write_state "$tasks"
 start_gnome
-start_gnome_velto
+start_session_velto
 banner_up() { in_session xdotool search --onlyvisible --classname '^velto$' >/dev/null 2>&1; }
 wait_for 90 banner_up || fail "no banner window on GNOME's XWayland: $(tail -5 "$work/velto.log")"
 said="velto: the shortcut Cmd+Alt+Shift+N is not available on this desktop: bind \`velto --next-task\` in the keyboard settings"

@@ -52,10 +52,6 @@ start_kwin() {
     org.freedesktop.portal.GlobalShortcuts version >/dev/null 2>&1 || fail "the KDE portal did not start"
 }
 
-start_kwin_velto() {
-  in_session "$@" "$velto_bin" >"$work/velto.log" 2>&1 &
-  velto_pid=$!
-}
 
 # How many times the portal asked KDE's backend to bind shortcuts.
 bind_calls() { grep -c 'member=BindShortcuts' "$work/portal-calls.log" || true; }

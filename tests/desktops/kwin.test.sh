@@ -12,7 +12,7 @@ tasks=$HOME/today.md
 printf '# Today\n[ ] Alpha\n[ ] Bravo\n[ ] Charlie\n' >"$tasks"
 write_state "$tasks"
 start_kwin
-start_kwin_velto
+start_session_velto
 
 banner_w=$((screen_w * 35 / 100))
 at_top_centre() {
@@ -49,7 +49,7 @@ wait_for 20 eval 'read -r _ lh _ _ < <(painted_box) && ((lh < 120))' || fail "th
 stop_velto_in_session() { kill_tree "$velto_pid"; wait "$velto_pid" 2>/dev/null || true; velto_pid=""; }
 stop_velto_in_session
 kwin_input move 100 900  # no tooltip over the banner
-start_kwin_velto
+start_session_velto
 wait_for 90 at_top_centre || fail "banner not back after a restart: $(painted_box)"
 sleep 3
 (($(bind_calls) == first_binds)) || fail "the restart asked KDE's portal to bind again (it opens the system settings): $(bind_calls) calls"
