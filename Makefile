@@ -1,10 +1,12 @@
 # make run   installs what is missing, builds the program, and starts the banner.
 # make test  installs what is missing, builds everything else, and runs every test.
+# make test-desktops  runs the banner on the real desktops' compositors (KWin,
+#            GNOME Shell), headless; their packages are installed first.
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-cpp test-page test-browser test-app bench install package clean
+.PHONY: all deps build run test test-cpp test-page test-browser test-app test-desktops bench install package clean
 
 all: build
 
@@ -41,6 +43,13 @@ test-browser:
 
 test-app:
 	tests/app/run.sh $(abspath $(BUILD))
+
+# Kept out of `make test`: two desktops' worth of packages, and each run
+# starts a whole compositor.
+test-desktops: deps $(BUILD)/build.ninja
+	@scripts/deps.sh --desktops
+	cmake --build $(BUILD) -j $(JOBS) --target velto
+	tests/desktops/run.sh $(abspath $(BUILD))
 
 bench: deps $(BUILD)/build.ninja
 	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON

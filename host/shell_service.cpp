@@ -5,6 +5,7 @@
 #include "base/file_io.h"
 #include "host/command_args.h"
 #include "host/dispatch.h"
+#include "host/shortcuts.h"
 
 namespace velto {
 namespace {
@@ -53,6 +54,26 @@ Result<ShellRequest> file_dialog(std::string_view service, bool save, const nloh
   return ShellRequest{std::move(dialog)};
 }
 
+// "rects": a list of {x, y, width, height}, or null for the whole window.
+Result<ShellRequest> input_region(std::string_view service, const nlohmann::json& args) {
+  const auto it = args.is_object() ? args.find("rects") : args.end();
+  if (it == args.end()) return fail(invalid("rects", service, "missing required key"));
+  shell_request::SetInputRegion region;
+  if (it->is_null()) return ShellRequest{std::move(region)};
+  if (!it->is_array()) return fail(invalid("rects", service, "expected an array or null"));
+  for (const nlohmann::json& rect : *it) {
+    auto x = int_arg(rect, "x", service), y = int_arg(rect, "y", service);
+    auto width = int_arg(rect, "width", service, 0), height = int_arg(rect, "height", service, 0);
+    for (const Result<int32_t>* part : {&x, &y, &width, &height})
+      if (!*part) return fail(part->error());
+    region.rects.push_back({*x, *y, *width, *height});
+  }
+  // An empty list would make the window take no clicks at all, the ghost bar
+  // included: the page never means that.
+  if (region.rects.empty()) return fail(invalid("rects", service, "no rectangle"));
+  return ShellRequest{std::move(region)};
+}
+
 }  // namespace
 
 Result<ShellRequest> read_shell_request(std::string_view name, const nlohmann::json& args) {
@@ -72,6 +93,7 @@ Result<ShellRequest> read_shell_request(std::string_view name, const nlohmann::j
     if (!y) return fail(y.error());
     return ShellRequest{r::SetPosition{*x, *y}};
   }
+  if (name == "shell:window.setInputRegion") return input_region(service, args);
   if (name == "shell:window.outerSize") return ShellRequest{r::OuterSize{}};
   if (name == "shell:window.outerPosition") return ShellRequest{r::OuterPosition{}};
   if (name == "shell:window.scaleFactor") return ShellRequest{r::ScaleFactor{}};
@@ -88,6 +110,7 @@ Result<ShellRequest> read_shell_request(std::string_view name, const nlohmann::j
     if (!text) return fail(text.error());
     return ShellRequest{r::WriteClipboard{std::move(*text)}};
   }
+  if (name == "shell:shortcut.problem") return ShellRequest{r::ShortcutProblem{}};
   if (name == "shell:updater.check") return ShellRequest{r::CheckForUpdate{}};
   if (name == "shell:updater.downloadAndInstall") return ShellRequest{r::InstallUpdate{}};
   return fail("command " + std::string(name) + " not found");
@@ -98,6 +121,11 @@ std::string size_reply(int32_t width, int32_t height) { return dump(Json{{"width
 std::string position_reply(int32_t x, int32_t y) { return dump(Json{{"x", x}, {"y", y}}); }
 
 std::string scale_reply(double scale) { return dump(Json(scale)); }
+
+std::string shortcut_problem_reply() {
+  const std::string& problem = next_task_shortcut_problem();
+  return problem.empty() ? kNullReply : dump(Json(problem));
+}
 
 std::string monitors_reply(const std::vector<MonitorInfo>& monitors) {
   Json list = Json::array();

@@ -24,6 +24,17 @@ TEST(ReadShellRequest, WindowArguments) {
   ASSERT_NE(as<r::SetPosition>(place), nullptr);
   EXPECT_EQ(as<r::SetPosition>(place)->x, -1920);
   EXPECT_EQ(as<r::SetPosition>(place)->y, -180);
+  const auto region = read_shell_request(
+      "shell:window.setInputRegion",
+      json{{"rects", json::array({json{{"x", 0}, {"y", 0}, {"width", 672}, {"height", 6}},
+                                  json{{"x", 10}, {"y", 6}, {"width", 652}, {"height", 0}}})}});
+  ASSERT_NE(as<r::SetInputRegion>(region), nullptr);
+  ASSERT_EQ(as<r::SetInputRegion>(region)->rects.size(), 2u);
+  EXPECT_EQ(as<r::SetInputRegion>(region)->rects[1].x, 10);
+  EXPECT_EQ(as<r::SetInputRegion>(region)->rects[0].width, 672);
+  const auto whole = read_shell_request("shell:window.setInputRegion", json{{"rects", nullptr}});
+  ASSERT_NE(as<r::SetInputRegion>(whole), nullptr);
+  EXPECT_TRUE(as<r::SetInputRegion>(whole)->rects.empty());
 
   struct Bad {
     const char* name;
@@ -42,6 +53,13 @@ TEST(ReadShellRequest, WindowArguments) {
        "invalid args 'x' for command 'shell:window.setPosition': expected an integer"},
       {"shell:window.setPosition", json(nullptr),
        "invalid args 'x' for command 'shell:window.setPosition': missing required key"},
+      {"shell:window.setInputRegion", json::object(),
+       "invalid args 'rects' for command 'shell:window.setInputRegion': missing required key"},
+      // No rectangle at all would let every click through, the ghost bar's too.
+      {"shell:window.setInputRegion", json{{"rects", json::array()}},
+       "invalid args 'rects' for command 'shell:window.setInputRegion': no rectangle"},
+      {"shell:window.setInputRegion", json{{"rects", json::array({json{{"x", 0}, {"y", 0}, {"width", -1}, {"height", 4}}})}},
+       "invalid args 'width' for command 'shell:window.setInputRegion': out of range"},
       {"shell:clipboard.writeText", json{{"text", 5}},
        "invalid args 'text' for command 'shell:clipboard.writeText': expected a string"},
       {"shell:dialog.save", json{{"defaultName", nullptr}},
@@ -73,6 +91,7 @@ TEST(ReadShellRequest, EveryNameOfThePage) {
       {"shell:monitors.current", ShellRequest(r::CurrentMonitor{}).index()},
       {"shell:dialog.open", ShellRequest(r::FileDialog{}).index()},
       {"shell:clipboard.writeText", ShellRequest(r::WriteClipboard{}).index()},
+      {"shell:shortcut.problem", ShellRequest(r::ShortcutProblem{}).index()},
       {"shell:updater.check", ShellRequest(r::CheckForUpdate{}).index()},
       {"shell:updater.downloadAndInstall", ShellRequest(r::InstallUpdate{}).index()},
   };

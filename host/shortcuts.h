@@ -9,8 +9,9 @@
 
 namespace velto {
 
-// Start-up registration: registers `accelerator` if it parses. Every failure
-// is silent; the user can record another shortcut in the settings.
+// Start-up registration: registers `accelerator` if it parses. A failure
+// does not stop start-up; it is one line on stderr with the shell's reason,
+// which names the way that still works.
 void register_startup_shortcut(Shell& shell, const std::string& accelerator);
 
 // `cmd_register_shortcuts`: removes the program's shortcuts, registers
@@ -21,5 +22,14 @@ void register_startup_shortcut(Shell& shell, const std::string& accelerator);
 // A text longer than the state keeps fails with "bad text" before anything
 // changes.
 Status cmd_register_shortcuts(Shell& shell, AppState& state, const std::string& next_task);
+
+// Why the last registration of the "next task" shortcut failed, in the
+// user's words; empty when it holds (or none was asked for). One shortcut per
+// process, so one answer. Each backend records every outcome; a change is
+// what it announces to the page as "shortcut-status", since the desktop may
+// answer late.
+const std::string& next_task_shortcut_problem();
+// Records `outcome`; true when the problem text changed.
+bool record_next_task_shortcut_outcome(const Status& outcome);
 
 }  // namespace velto

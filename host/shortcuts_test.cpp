@@ -115,11 +115,28 @@ TEST_F(RegisterShortcuts, PassesAFailedSaveOn) {
   EXPECT_THAT(shell_.calls, testing::ElementsAre("unregister", "register Ctrl+Alt+Shift+N"));
 }
 
-TEST(StartupShortcut, IgnoresEveryFailure) {
-  FakeShell shell;
-  shell.register_answer = fail("shortcut taken");
-  register_startup_shortcut(shell, "Cmd+Alt+Shift+N");
-  EXPECT_THAT(shell.calls, testing::ElementsAre("register Cmd+Alt+Shift+N"));
+// A failure does not stop start-up, and the user hears of it once; a
+// shortcut that holds, or text that names none, says nothing.
+TEST(StartupShortcut, SaysOnceWhenTheShortcutCannotBeRegistered) {
+  struct Case {
+    Result<bool> answer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {fail("not available on this desktop: bind `velto --next-task` in the keyboard settings"),
+       "velto: the shortcut Cmd+Alt+Shift+N is not available on this desktop: bind `velto --next-task` in the "
+       "keyboard settings\n"},
+      {true, ""},
+      {false, ""},
+  };
+  for (const Case& c : cases) {
+    FakeShell shell;
+    shell.register_answer = c.answer;
+    testing::internal::CaptureStderr();
+    register_startup_shortcut(shell, "Cmd+Alt+Shift+N");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_THAT(shell.calls, testing::ElementsAre("register Cmd+Alt+Shift+N"));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, skipping what is already there.
 # Safe to run twice; needs root (or sudo) only when something is missing.
+#   deps.sh              the build and `make test`
+#   deps.sh --desktops   also the real desktops of `make test-desktops`
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +21,13 @@ packages=(
   # which include GCC's Objective-C runtime headers (gobjc++) and <Block.h>.
   libgnustep-gui-dev gnustep-make gobjc++ libblocksruntime-dev
 )
+# KDE Plasma 5.27's compositor and portal, and GNOME 43's.
+if [ "${1:-}" = --desktops ]; then
+  packages+=(
+    kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin xwayland qtwayland5
+    plasma-wayland-protocols gnome-shell mutter xdg-desktop-portal-gnome
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

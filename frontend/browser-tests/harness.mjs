@@ -149,6 +149,9 @@ export function fakeShell({ displays = DEFAULT_DISPLAYS, onResize, update } = {}
           return null;
         case 'shell:window.hide':
         case 'shell:window.focus':
+        case 'shell:window.setInputRegion':
+          return null;
+        case 'shell:shortcut.problem':
           return null;
         case 'shell:window.close':
           shell.closed++;

@@ -521,6 +521,32 @@ describe('actions', () => {
     expect(heights(host).at(-1)).toBe(6);
   });
 
+  // `velto --next-task` then at once `velto --hide`: the hide may land
+  // anywhere in the step (waking from the ghost bar, the toggle, the roll).
+  // However they interleave, the banner ends faded in the ghost bar, pinned
+  // or not, and a host that is slow to resize changes nothing.
+  it.each([false, true])('a hide during a shortcut step ends in the ghost bar (pinned: %s)', async (pinned) => {
+    for (const fadedAtStart of [false, true])
+      for (const resizeMs of [0, 350])
+        for (const hideAfter of [0, 1, 100, 200, 250, 399, 450, 700]) {
+          const host = fakeHost({ state: state({ recent_files: ['/t.md'], pinned }), document: twoTasks() });
+          const { c, el, emit } = await freshPage(host);
+          await c.start();
+          if (fadedAtStart) {
+            c.hideBanner();
+            await vi.advanceTimersByTimeAsync(1000);
+          }
+          host.on('shell:window.setSize', () => new Promise((done) => setTimeout(() => done(null), resizeMs)));
+          emit('shortcut-next-task');
+          await vi.advanceTimersByTimeAsync(hideAfter);
+          emit('app-hide');
+          await vi.advanceTimersByTimeAsync(3000);
+          const where = `faded at start: ${fadedAtStart}, resize ${resizeMs} ms, hide after ${hideAfter} ms`;
+          expect(el('banner-view').classList.contains('banner-faded'), where).toBe(true);
+          expect(heights(host).at(-1), where).toBe(6);
+        }
+  }, 60_000);
+
   it('global shortcut: does nothing without a document and skips the toggle for a bullet', async () => {
     const { c, host, emit } = await freshPage(fakeHost());
     await c.start();

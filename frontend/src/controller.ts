@@ -24,7 +24,7 @@ import type { AppStateData, MonitorInfo, TodoDocument } from './types';
 import { announceTask } from './views/announce';
 import { refusedScheme } from './views/links';
 import { stepWalkaround } from './views/walkaround';
-import { bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
+import { WINDOW_HEIGHT, bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
 
 /** A closing view folds for this long before the window shrinks. */
 export const CLOSE_WAIT_MS = 400;
@@ -68,7 +68,11 @@ export function createController(): Controller {
       const display = pickDisplay(displays, page.state?.monitor_index ?? 0) ?? (await shell.monitors.current());
       if (!display) return;
       const where = position || page.state?.banner_position || 'top-center';
-      const rect = fitRect(display, page.widthPct, where, logicalHeight({ ...page, infoOpen: infoOpen() }));
+      // A hide that came while this fit was on its way keeps the ghost bar.
+      const logical = byId('banner-view')?.classList.contains('banner-faded')
+        ? WINDOW_HEIGHT.ghost
+        : logicalHeight({ ...page, infoOpen: infoOpen() });
+      const rect = fitRect(display, page.widthPct, where, logical);
       await shell.window.setSize(rect.width, rect.height);
       await shell.window.setPosition(rect.x, rect.y);
     } catch (e) {

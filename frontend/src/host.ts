@@ -124,6 +124,9 @@ export const shell = {
     setSize: (width: number, height: number) => call<null>('shell:window.setSize', { width, height }),
     /** Outer position, physical pixels. */
     setPosition: (x: number, y: number) => call<null>('shell:window.setPosition', { x, y }),
+    /** Only these parts (window pixels, logical) take the pointer; null: the whole window. */
+    setInputRegion: (rects: { x: number; y: number; width: number; height: number }[] | null) =>
+      call<null>('shell:window.setInputRegion', { rects }),
     outerSize: () => call<{ width: number; height: number }>('shell:window.outerSize'),
     outerPosition: () => call<{ x: number; y: number }>('shell:window.outerPosition'),
     scaleFactor: () => call<number>('shell:window.scaleFactor'),
@@ -131,6 +134,10 @@ export const shell = {
     hide: () => call<null>('shell:window.hide'),
     focus: () => call<null>('shell:window.focus'),
     close: () => call<null>('shell:window.close'),
+  },
+  shortcut: {
+    /** Why the global shortcut does not work here, in the user's words; null when it does. */
+    problem: () => call<string | null>('shell:shortcut.problem'),
   },
   monitors: {
     list: () => call<MonitorInfo[]>('shell:monitors.list'),

@@ -11,6 +11,7 @@ import './styles/settings.css';
 import './styles/info.css';
 import './styles/icons.css';
 import { createController } from './controller';
+import { followDrawnParts } from './input-region';
 import { mountBanner } from './views/banner';
 import { drawStaticIcons } from './views/icons';
 import { mountMenus } from './views/context-menus';
@@ -28,4 +29,5 @@ mountMenus(controller);
 mountInfo(controller);
 mountTabCycle();
 
+followDrawnParts(controller.logError);
 void controller.start();

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <gdk/gdkx.h>
+#undef Status  // Xlib's macro; ours is velto::Status
+
 #include "host/gtk/layer_surface.h"
 #include "host/page_policy.h"
 #include "host/scheme_response.h"
@@ -113,6 +116,13 @@ WebKitWebView* create_web_view(WebKitUserContentManager* content) {
   return view;
 }
 
+// A strip that appears over the work should not take the keys from it: on
+// X11 the window manager hands focus to a new window unless it is told not
+// to (a user time of 0), and KWin does. A click still focuses it.
+gboolean focus_on_map(GtkWindow* window, const app_config::WindowConfig& config) {
+  return config.focused && !GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+}
+
 }  // namespace
 
 BannerWindow create_banner_window(const app_config::WindowConfig& config,
@@ -133,7 +143,7 @@ BannerWindow create_banner_window(const app_config::WindowConfig& config,
   gtk_window_set_skip_taskbar_hint(banner.window, config.skip_taskbar);
   gtk_window_set_skip_pager_hint(banner.window, config.skip_taskbar);
   gtk_window_set_accept_focus(banner.window, TRUE);
-  gtk_window_set_focus_on_map(banner.window, config.focused);
+  gtk_window_set_focus_on_map(banner.window, focus_on_map(banner.window, config));
   gtk_window_set_deletable(banner.window, config.closable);
   if (config.on_all_workspaces) gtk_window_stick(banner.window);
   attach_layer_surface(banner.window);
@@ -149,9 +159,9 @@ void show_banner_window(const BannerWindow& banner, const app_config::WindowConf
   // The window is made ready but not mapped: the page fits it to its display
   // and then shows it (shell:window.show), so the first frame on screen is
   // the banner in its place. Mapping it here put it up at its creation size
-  // in the corner until the page moved it. Focus follows on that map.
+  // in the corner until the page moved it.
   gtk_widget_show(GTK_WIDGET(banner.view));
-  gtk_window_set_focus_on_map(banner.window, config.focused);
+  gtk_window_set_focus_on_map(banner.window, focus_on_map(banner.window, config));
   gtk_widget_realize(GTK_WIDGET(banner.window));
 }
 

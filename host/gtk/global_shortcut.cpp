@@ -7,6 +7,7 @@
 
 #include "host/accelerator.h"
 #include "host/gtk/backend_choice.h"
+#include "host/shortcuts.h"
 
 namespace velto {
 namespace {
@@ -61,18 +62,27 @@ std::string as_pressed(const std::string& accelerator) {
   return result;
 }
 
-// Neither way works: say which way does.
-constexpr char kFallback[] =
-    ". Bind the command velto --next-task to a key in the desktop's keyboard settings instead";
+// What the user reads, in the settings next to the shortcut and on stderr:
+// plain words and the way that still works. The portal's own reason, a
+// D-Bus error, goes to the debug log.
+constexpr char kUnavailable[] = "not available on this desktop: bind `velto --next-task` in the keyboard settings";
+constexpr char kNotBound[] =
+    "not bound by the desktop: bind `velto --next-task` in the keyboard settings, or record it again";
+constexpr char kTaken[] =
+    "taken by another program: record other keys, or bind `velto --next-task` in the keyboard settings";
 
 }  // namespace
 
 // On a Wayland session an X11 grab fires only while an XWayland window has
 // the focus, so there the portal is the one way to a global shortcut.
 GlobalShortcut::GlobalShortcut(EventSink emit)
-    : emit_(std::move(emit)), wayland_session_(wayland_session()), portal_([this] {
-        if (emit_) emit_("shortcut-next-task");
-      }) {
+    : emit_(std::move(emit)),
+      wayland_session_(wayland_session()),
+      portal_([this] { if (emit_) emit_("shortcut-next-task"); },
+              [this](const std::string& reason) {
+                g_debug("the global shortcut: %s", reason.c_str());
+                report(fail(std::string(kNotBound)));
+              }) {
   if (wayland_session_ || !on_x11()) return;
   gdk_window_add_filter(gdk_get_default_root_window(), watch_grabbed_keys, nullptr);
   keybinder_init();
@@ -89,20 +99,29 @@ void GlobalShortcut::on_press() {
 }
 
 Result<bool> GlobalShortcut::register_next_task(const std::string& accelerator) {
+  Result<bool> registered = try_register(accelerator);
+  report(registered ? Status{} : fail(registered.error()));
+  return registered;
+}
+
+Result<bool> GlobalShortcut::try_register(const std::string& accelerator) {
   const auto gtk_accelerator = to_gtk_accelerator(accelerator);
   if (!gtk_accelerator) return false;
   if (wayland_session_) {
     Status bound = portal_.bind(*to_portal_trigger(accelerator));
-    if (!bound)
-      return fail("cannot register " + accelerator + " on this Wayland session: " + bound.error() + kFallback);
-    return true;
+    if (bound) return true;
+    g_debug("the global shortcut %s: %s", accelerator.c_str(), bound.error().c_str());
+    return fail(bound.error().starts_with(kNoGlobalShortcuts) ? kUnavailable : kNotBound);
   }
-  if (!on_x11()) return fail("cannot register " + accelerator + ": this session has no X11 key grabs" + kFallback);
+  if (!on_x11()) return fail(kUnavailable);
   const std::string grab = as_pressed(*gtk_accelerator);
-  if (!keybinder_bind(grab.c_str(), on_grabbed_key, this))
-    return fail("cannot register " + accelerator + ": the keys are taken by another program");
+  if (!keybinder_bind(grab.c_str(), on_grabbed_key, this)) return fail(kTaken);
   bound_.push_back(grab);
   return true;
+}
+
+void GlobalShortcut::report(const Status& outcome) {
+  if (record_next_task_shortcut_outcome(outcome) && emit_) emit_("shortcut-status");
 }
 
 Status GlobalShortcut::unregister_all() {

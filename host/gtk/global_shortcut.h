@@ -23,7 +23,8 @@ class GlobalShortcut {
 
   // false, registering nothing, when `accelerator` does not parse; an error
   // text when the desktop refuses it (another program holds the keys, or a
-  // Wayland session has no portal for global shortcuts).
+  // Wayland session has no portal for global shortcuts), in words for the
+  // user that name the way that still works.
   Result<bool> register_next_task(const std::string& accelerator);
   Status unregister_all();
 
@@ -31,6 +32,12 @@ class GlobalShortcut {
   void on_press();
 
  private:
+  Result<bool> try_register(const std::string& accelerator);
+  // Records the outcome (host/shortcuts.h); a change sends
+  // "shortcut-status", so the settings show it even when the desktop's
+  // answer comes late.
+  void report(const Status& outcome);
+
   EventSink emit_;
   bool wayland_session_;
   PortalShortcut portal_;

@@ -47,6 +47,16 @@ void set_window_position(GtkWindow* window, int32_t x, int32_t y) {
     gtk_window_move(window, logical_x, logical_y);
 }
 
+void set_window_input_region(GtkWindow* window, const std::vector<GdkRectangle>& rects) {
+  // The X11 input shape, or the Wayland surface's input region (layer-shell
+  // too): clicks elsewhere go to whatever is below.
+  if (rects.empty()) return gtk_widget_input_shape_combine_region(GTK_WIDGET(window), nullptr);
+  cairo_region_t* region = cairo_region_create();
+  for (const GdkRectangle& rect : rects) cairo_region_union_rectangle(region, &rect);
+  gtk_widget_input_shape_combine_region(GTK_WIDGET(window), region);
+  cairo_region_destroy(region);
+}
+
 // GTK's show, hide and present cannot fail; the error prefixes of the
 // commands have nothing to carry here.
 Status GtkShell::show_banner() {

@@ -1,6 +1,8 @@
 // The Shell interface on GTK: the window commands and the global shortcut.
 #pragma once
 
+#include <vector>
+
 #include <gtk/gtk.h>
 
 #include "host/gtk/global_shortcut.h"
@@ -41,5 +43,8 @@ PhysicalSize window_outer_size(GtkWindow* window);
 PhysicalPoint window_outer_position(GtkWindow* window);
 void set_window_size(GtkWindow* window, int32_t width, int32_t height);
 void set_window_position(GtkWindow* window, int32_t x, int32_t y);
+// Only `rects` (logical pixels, window coordinates) take the pointer; an
+// empty list gives the whole window back.
+void set_window_input_region(GtkWindow* window, const std::vector<GdkRectangle>& rects);
 
 }  // namespace velto

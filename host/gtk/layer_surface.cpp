@@ -5,6 +5,14 @@
 
 namespace velto {
 
+// Keys reach the banner after a click (on-demand focus) from version 4 of the
+// protocol on. Before it the choice is none or exclusive, and exclusive would
+// take every key from the other programs while the banner is up; asking
+// version 3 for on-demand only makes GTK warn and fall back to none.
+GtkLayerShellKeyboardMode layer_keyboard_mode(unsigned protocol_version) {
+  return protocol_version >= 4 ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND : GTK_LAYER_SHELL_KEYBOARD_MODE_NONE;
+}
+
 void attach_layer_surface(GtkWindow* window) {
   if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window))) || !gtk_layer_is_supported()) return;
   gtk_layer_init_for_window(window);
@@ -13,7 +21,7 @@ void attach_layer_surface(GtkWindow* window) {
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
   gtk_layer_set_exclusive_zone(window, 0);
-  gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
+  gtk_layer_set_keyboard_mode(window, layer_keyboard_mode(gtk_layer_get_protocol_version()));
 }
 
 bool is_layer_surface(GtkWindow* window) { return gtk_layer_is_layer_window(window); }

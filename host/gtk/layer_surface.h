@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <gtk-layer-shell.h>
 #include <gtk/gtk.h>
 
 namespace velto {
@@ -12,9 +13,13 @@ namespace velto {
 // Makes `window` a layer surface when GDK runs on Wayland and the compositor
 // has layer-shell: overlay layer, anchored at the top and left, no exclusive
 // zone (the banner floats over other windows instead of pushing them down),
-// keyboard focus when the user clicks it. Elsewhere does nothing. Call
-// before the window is realized.
+// keyboard focus when the user clicks it where the compositor's protocol
+// version allows that. Elsewhere does nothing. Call before the window is
+// realized.
 void attach_layer_surface(GtkWindow* window);
+
+// The keyboard mode asked of a compositor offering `protocol_version`.
+GtkLayerShellKeyboardMode layer_keyboard_mode(unsigned protocol_version);
 
 bool is_layer_surface(GtkWindow* window);
 

@@ -37,6 +37,40 @@ std::string next_token() {
   return "velto" + std::to_string(++counter);
 }
 
+// The desktop's shortcut settings name the program's shortcuts after the
+// session token, and remember them under it from one run to the next.
+constexpr char kSessionToken[] = "velto";
+
+// The one shortcut, as CreateSession's option and BindShortcuts' argument take it.
+GVariant* shortcut_list(const std::string& trigger) {
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(kShortcutDescription));
+  g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(trigger.c_str()));
+  GVariantBuilder shortcuts;
+  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+  g_variant_builder_add(&shortcuts, "(s@a{sv})", kShortcutId, g_variant_builder_end(&properties));
+  return g_variant_builder_end(&shortcuts);
+}
+
+// Whether a portal's results list our shortcut: a portal that answers
+// success without it has bound nothing.
+bool lists_next_task(GVariant* results) {
+  GVariant* shortcuts = results ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
+  if (!shortcuts) return false;
+  bool found = false;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, shortcuts);
+  const char* id = nullptr;
+  GVariant* properties = nullptr;
+  while (!found && g_variant_iter_next(&iter, "(&s@a{sv})", &id, &properties)) {
+    found = g_strcmp0(id, kShortcutId) == 0;
+    g_variant_unref(properties);
+  }
+  g_variant_unref(shortcuts);
+  return found;
+}
+
 struct Answer {
   bool arrived = false;
   bool timed_out = false;
@@ -93,12 +127,10 @@ Result<GVariant*> call_and_await(GDBusConnection* bus, const char* method, GVari
   return answer.results;
 }
 
-GVariant* token_options(const std::string& handle_token, const char* extra_key = nullptr,
-                        const std::string& extra_value = {}) {
+GVariant* token_options(const std::string& handle_token) {
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(handle_token.c_str()));
-  if (extra_key) g_variant_builder_add(&options, "{sv}", extra_key, g_variant_new_string(extra_value.c_str()));
   return g_variant_builder_end(&options);
 }
 
@@ -112,21 +144,21 @@ void on_activated_signal(GDBusConnection*, const char*, const char*, const char*
 }
 
 // The portal's answer to BindShortcuts comes once the user has confirmed (or
-// changed) the trigger, which may take a while; there is no caller left to
-// tell, so a refusal is logged.
-void on_bind_answer(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-                    gpointer) {
+// changed) the trigger, which may take a while: it is checked when it comes.
+void on_bind_signal(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                    gpointer self) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
   guint32 response = 2;
-  g_variant_get_child(parameters, 0, "u", &response);
-  if (response != 0)
-    std::fprintf(stderr, "velto: the desktop did not bind the global shortcut (%s); velto --next-task still works\n",
-                 response == 1 ? "cancelled" : "refused");
+  GVariant* results = nullptr;
+  g_variant_get(parameters, "(u@a{sv})", &response, &results);
+  static_cast<PortalShortcut*>(self)->on_bind_answer(response, results);
+  g_variant_unref(results);
 }
 
 }  // namespace
 
-PortalShortcut::PortalShortcut(std::function<void()> on_activated) : on_activated_(std::move(on_activated)) {}
+PortalShortcut::PortalShortcut(std::function<void()> on_activated, std::function<void(const std::string&)> on_failed)
+    : on_activated_(std::move(on_activated)), on_failed_(std::move(on_failed)) {}
 
 PortalShortcut::~PortalShortcut() {
   close();
@@ -142,6 +174,10 @@ void PortalShortcut::on_activated(const char* session, const char* shortcut_id) 
 }
 
 Status PortalShortcut::bind(const std::string& trigger) {
+  // The same shortcut, still held by an open session: nothing to ask. A
+  // BindShortcuts here could open the desktop's shortcut settings again.
+  if (!session_path_.empty() && trigger == bound_trigger_) return {};
+  const bool changed = !bound_trigger_.empty() && trigger != bound_trigger_;
   close();
   GError* error = nullptr;
   if (!bus_) bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -151,13 +187,19 @@ Status PortalShortcut::bind(const std::string& trigger) {
       bus_, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", kShortcutsInterface, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
       kTimeoutMs, nullptr, &error);
-  if (!version) return fail("the desktop portal offers no GlobalShortcuts: " + take_error(error));
+  if (!version) return fail(std::string(kNoGlobalShortcuts) + ": " + take_error(error));
   g_variant_unref(version);
 
-  const std::string request_token = next_token(), session_token = next_token();
-  auto created = call_and_await(bus_, "CreateSession",
-                                g_variant_new("(@a{sv})", token_options(request_token, "session_handle_token",
-                                                                        session_token)),
+  // Plasma 5.27 and 6.0 read the shortcuts only from CreateSession's options
+  // and ignore BindShortcuts' list; later portals read BindShortcuts'. Both
+  // are given them.
+  const std::string request_token = next_token();
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(request_token.c_str()));
+  g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(kSessionToken));
+  g_variant_builder_add(&options, "{sv}", "shortcuts", shortcut_list(trigger));
+  auto created = call_and_await(bus_, "CreateSession", g_variant_new("(@a{sv})", g_variant_builder_end(&options)),
                                 portal_object_path(bus_, "request", request_token));
   if (!created) return fail(created.error());
   // The interface documents the handle as a string; some portals send an object path.
@@ -166,29 +208,38 @@ Status PortalShortcut::bind(const std::string& trigger) {
     g_variant_lookup(*created, "session_handle", "&o", &handle);
   // Either way it must be a path before it goes into a call.
   session_path_ =
-      handle && g_variant_is_object_path(handle) ? handle : portal_object_path(bus_, "session", session_token);
+      handle && g_variant_is_object_path(handle) ? handle : portal_object_path(bus_, "session", kSessionToken);
+  bool listed = lists_next_task(*created);
   g_variant_unref(*created);
 
   activated_subscription_ = g_dbus_connection_signal_subscribe(
       bus_, kPortalName, kShortcutsInterface, "Activated", kPortalPath, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, on_activated_signal, this, nullptr);
 
-  GVariantBuilder properties;
-  g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(kShortcutDescription));
-  g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(trigger.c_str()));
-  GVariantBuilder shortcuts;
-  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-  g_variant_builder_add(&shortcuts, "(s@a{sv})", kShortcutId, g_variant_builder_end(&properties));
+  // The desktop may remember the shortcut from an earlier run (under the
+  // session token): then it is bound, with the keys the user may have
+  // changed since in the desktop's settings.
+  if (!listed) {
+    const std::string list_token = next_token();
+    auto list = call_and_await(bus_, "ListShortcuts",
+                               g_variant_new("(o@a{sv})", session_path_.c_str(), token_options(list_token)),
+                               portal_object_path(bus_, "request", list_token));
+    listed = list && lists_next_task(*list);
+    if (list) g_variant_unref(*list);
+  }
+  if (listed && !changed) {
+    bound_trigger_ = trigger;
+    return {};
+  }
 
   const std::string bind_token = next_token();
   const std::string bind_request = portal_object_path(bus_, "request", bind_token);
   bind_subscription_ = g_dbus_connection_signal_subscribe(bus_, kPortalName, kRequestInterface, "Response",
                                                           bind_request.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                          on_bind_answer, nullptr, nullptr);
+                                                          on_bind_signal, this, nullptr);
   GVariant* reply = g_dbus_connection_call_sync(
       bus_, kPortalName, kPortalPath, kShortcutsInterface, "BindShortcuts",
-      g_variant_new("(o@a(sa{sv})s@a{sv})", session_path_.c_str(), g_variant_builder_end(&shortcuts), "",
+      g_variant_new("(o@a(sa{sv})s@a{sv})", session_path_.c_str(), shortcut_list(trigger), "",
                     token_options(bind_token)),
       G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, &error);
   if (!reply) {
@@ -197,7 +248,20 @@ Status PortalShortcut::bind(const std::string& trigger) {
     return fail("the portal turned down BindShortcuts: " + reason);
   }
   g_variant_unref(reply);
+  bound_trigger_ = trigger;
   return {};
+}
+
+void PortalShortcut::on_bind_answer(guint32 response, GVariant* results) {
+  if (bind_subscription_) g_dbus_connection_signal_unsubscribe(bus_, bind_subscription_);
+  bind_subscription_ = 0;
+  if (response == 0 && lists_next_task(results)) return;
+  // The session is of no use without the shortcut; the next bind starts afresh.
+  bound_trigger_.clear();
+  if (on_failed_)
+    on_failed_(response == 1   ? "the desktop's dialog was cancelled"
+               : response == 0 ? "the desktop did not bind it"
+                               : "the desktop refused it");
 }
 
 void PortalShortcut::close() {

@@ -88,6 +88,11 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
         } else if constexpr (std::is_same_v<T, r::SetPosition>) {
           set_window_position(window, req.x, req.y);
           reply->resolve(kNullReply);
+        } else if constexpr (std::is_same_v<T, r::SetInputRegion>) {
+          std::vector<GdkRectangle> rects;
+          for (const r::InputRect& rect : req.rects) rects.push_back({rect.x, rect.y, rect.width, rect.height});
+          set_window_input_region(window, rects);
+          reply->resolve(kNullReply);
         } else if constexpr (std::is_same_v<T, r::OuterSize>) {
           const PhysicalSize size = window_outer_size(window);
           reply->resolve(size_reply(size.width, size.height));
@@ -123,6 +128,8 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
           // Let a clipboard manager keep the text after the banner quits.
           gtk_clipboard_set_can_store(clipboard, nullptr, 0);
           reply->resolve(kNullReply);
+        } else if constexpr (std::is_same_v<T, r::ShortcutProblem>) {
+          reply->resolve(shortcut_problem_reply());
         } else {
           static_assert(std::is_same_v<T, r::CheckForUpdate> || std::is_same_v<T, r::InstallUpdate>);
           run_updater_service(name, std::move(reply));

@@ -20,7 +20,8 @@ class GlobalShortcut {
   GlobalShortcut& operator=(const GlobalShortcut&) = delete;
 
   // false, registering nothing, when `accelerator` does not parse; an error
-  // text when the system refuses it (another program holds the keys).
+  // text when the system refuses it (another program holds the keys). Every
+  // outcome is recorded for the settings (host/shortcuts.h).
   Result<bool> register_next_task(const std::string& accelerator);
   Status unregister_all();
 
@@ -29,6 +30,8 @@ class GlobalShortcut {
   void on_press();
 
  private:
+  Result<bool> try_register(const std::string& accelerator);
+
   EventSink emit_;
   EventHandlerRef handler_ = nullptr;
   EventHotKeyRef hot_key_ = nullptr;

@@ -1,6 +1,7 @@
 #include "host/mac/global_shortcut.h"
 
 #include "host/carbon_hot_key.h"
+#include "host/shortcuts.h"
 
 namespace velto {
 namespace {
@@ -41,6 +42,14 @@ GlobalShortcut::~GlobalShortcut() {
 }
 
 Result<bool> GlobalShortcut::register_next_task(const std::string& accelerator) {
+  Result<bool> registered = try_register(accelerator);
+  // The settings show the outcome beside the shortcut; a change tells them.
+  if (record_next_task_shortcut_outcome(registered ? Status{} : fail(registered.error())) && emit_)
+    emit_("shortcut-status");
+  return registered;
+}
+
+Result<bool> GlobalShortcut::try_register(const std::string& accelerator) {
   const std::optional<CarbonHotKey> key = to_carbon_hot_key(accelerator);
   if (!key) return false;
   if (!handler_) return fail("shortcut: no event handler for hot keys");

@@ -92,6 +92,11 @@ void run_shell_service(NSPanel* panel, std::string_view name, const nlohmann::js
           frame.x = req.x, frame.y = req.y;
           set_window_physical_frame(panel, frame);
           reply->resolve(kNullReply);
+        } else if constexpr (std::is_same_v<T, r::SetInputRegion>) {
+          // A borderless window that is not opaque lets the window server pass
+          // clicks on its fully transparent pixels to the window below, so the
+          // see-through part already takes no clicks here.
+          reply->resolve(kNullReply);
         } else if constexpr (std::is_same_v<T, r::OuterSize>) {
           const PhysicalRect frame = window_physical_frame(panel);
           reply->resolve(size_reply(frame.width, frame.height));
@@ -124,6 +129,8 @@ void run_shell_service(NSPanel* panel, std::string_view name, const nlohmann::js
         } else if constexpr (std::is_same_v<T, r::WriteClipboard>) {
           write_clipboard(req.text);
           reply->resolve(kNullReply);
+        } else if constexpr (std::is_same_v<T, r::ShortcutProblem>) {
+          reply->resolve(shortcut_problem_reply());
         } else if constexpr (std::is_same_v<T, r::CheckForUpdate>) {
           run_updater_service(false, std::move(reply));
         } else {

@@ -1,47 +1,16 @@
 # The real app as a native Wayland client: a headless sway with two displays
 # on a solid background, a private session bus with the fake desktop portal, the banner,
 # grim screenshots and wtype keys. Source it instead of lib.sh.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/session-lib.sh"
 
 for tool in sway grim wtype dbus-daemon; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/deps.sh"
 done
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 fake_portal=$here/../portal/fake_portal.py
-
-# sway refuses to run as root: then everything Wayland runs as a system user
-# of its own, with a private runtime directory.
-wl_user=velto-wayland-test
-if (($(id -u) == 0)); then
-  id -u "$wl_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$wl_user"
-  as_user=(runuser -u "$wl_user" --)
-else
-  wl_user=$(id -un)
-  as_user=()
-fi
-chmod 755 "$work"
-runtime=$work/run shots=$work/shots
-mkdir -p "$runtime" "$shots"
-chmod 700 "$runtime"
 background='#336699'
 # A second display right of the first, smaller.
 second_w=1280 second_h=720
 sway_pid="" bus_pid="" portal_pid="" cover_pid=""
-
-# Runs a program of the session: as its user, with its environment and nothing else.
-in_session() {
-  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$HOME" XDG_DATA_HOME="$XDG_DATA_HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
-    XDG_CACHE_HOME="$XDG_CACHE_HOME" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${wayland_display:-}" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" NO_AT_BRIDGE=1 "$@"
-}
-
-# Ends `pid` and everything it started (runuser does not pass the signal on),
-# each by its id.
-kill_tree() {
-  local pid=$1 child
-  for child in $(pgrep -P "$pid" || true); do kill_tree "$child"; done
-  kill "$pid" 2>/dev/null || true
-}
 
 stop_session() {
   local pid
@@ -53,10 +22,7 @@ trap 'status=$?; stop_session; (exit $status); cleanup' EXIT
 
 # Starts sway with `$1` as extra configuration (key bindings), the bus and the fake portal.
 start_sway() {
-  chown -R "$wl_user" "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$runtime" "$shots"
-  in_session dbus-daemon --session --nofork --address="unix:path=$runtime/bus" >"$work/bus.log" 2>&1 &
-  bus_pid=$!
-  wait_for 10 test -S "$runtime/bus" || fail "the session bus did not start"
+  start_session_bus
   in_session /usr/bin/python3 "$fake_portal" >"$work/portal.log" 2>&1 &
   portal_pid=$!
   wait_for 10 grep -q ready "$work/portal.log" || fail "the fake portal did not start: $(cat "$work/portal.log")"
@@ -76,10 +42,6 @@ CONF
   swaysock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n 1)
 }
 
-start_wayland_velto() {
-  in_session "$@" "$velto_bin" >"$work/velto.log" 2>&1 &
-  velto_pid=$!
-}
 
 wl_screenshot() { in_session grim "$shots/$1.png" && echo "$shots/$1.png"; }
 wl_keys() { in_session wtype "$@"; }

@@ -18,7 +18,7 @@ press_bound_trigger="gdbus call --session --dest org.freedesktop.portal.Desktop 
 start_sway "bindsym Mod4+Mod1+Shift+n exec $press_bound_trigger ALT+SHIFT+LOGO+n"
 # No VELTO_BACKEND and no X server in the session: the banner that shows is
 # a native one, by its own choice.
-start_wayland_velto
+start_session_velto
 
 # 35 % of the second display wide, centred on its top edge.
 banner_w=$((second_w * 35 / 100))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # First start without a task file: the starter file is seeded and shown, the
 # old default shortcut is migrated, the banner appears fitted to the top
-# edge, undecorated and kept above, paints its strip and leaves the rest of
+# edge, undecorated and kept above, not taking the focus, paints its strip and leaves the rest of
 # the window see-through; a second start leaves it alone; Ctrl+Q quits.
 source "$(dirname "$0")/lib.sh"
 
@@ -22,6 +22,9 @@ grep -q '_NET_WM_STATE_ABOVE' <<<"$props" || fail "window not kept above"
 grep -q '_NET_WM_WINDOW_TYPE_NORMAL' <<<"$props" || fail "not a normal window"
 grep -q 'program specified maximum size' <<<"$props" || fail "window resizable by the user"
 [ "$(xwininfo -id "$id" | awk '/Depth:/ {print $2}')" = 32 ] || fail "window has no alpha channel (ARGB visual)"
+# It does not take the focus from the work when it appears: a user time of 0
+# tells the window manager so (KWin hands focus to a new window otherwise).
+grep -q '_NET_WM_USER_TIME(CARDINAL) = 0$' <<<"$props" || fail "window takes the focus when mapped: $(grep USER_TIME <<<"$props")"
 
 # Painted versus see-through: the window's area compared with the same area
 # of the bare desktop (the compositor's root colour, sampled beside it).

@@ -14,9 +14,23 @@ the interface org.velto.FakePortal on the portal's own object:
                                  "refuse-session"; "refuse-bind" (an error);
                                  "cancel-bind" (the user cancels the dialog);
                                  "garbled-handle" (a session handle that is
-                                 no object path)
+                                 no object path); "kde-5.27" (below);
+                                 "bind-nothing" (BindShortcuts answers
+                                 success with no shortcuts)
+  Forget()                       the desktop loses every remembered shortcut
   State() -> s                   JSON: the sessions, each with its path,
-                                 whether it is closed and its shortcuts
+                                 whether it is closed and its shortcuts; the
+                                 number of dialogs BindShortcuts opened
+
+Like a desktop's shortcut settings, it remembers each program's shortcuts by
+the session token (the name the settings show) across sessions: a new
+session starts with the keys the last one had, and a BindShortcuts that
+brings an id it has not seen opens a dialog. In "kde-5.27" it behaves as
+Plasma 5.27's portal does: shortcuts come only from CreateSession's
+"shortcuts" option (remembered keys win over the preferred trigger) and its
+answer lists them; BindShortcuts ignores its list, opens the system settings
+every time and answers with the session's shortcuts, none when CreateSession
+brought none.
 
   fake_portal.py [--mode MODE] [-- COMMAND...]
 With a command, runs it once the name is owned and exits with its status;
@@ -74,6 +88,8 @@ class Portal(dbus.service.Object):
         self.bus = bus
         self.mode = mode
         self.sessions = []
+        self.remembered = {}  # session token -> {id: shortcut}
+        self.dialogs = 0
 
     def answer_later(self, sender, token, response, results):
         path = f"{PORTAL_PATH}/request/{sender_element(sender)}/{token}"
@@ -103,34 +119,70 @@ class Portal(dbus.service.Object):
     def CreateSession(self, options, sender=None):
         self.require_interface()
         token = str(options.get("handle_token", "t"))
-        session_path = f"{PORTAL_PATH}/session/{sender_element(sender)}/{options.get('session_handle_token', 's')}"
+        session_token = str(options.get("session_handle_token", "s"))
+        session_path = f"{PORTAL_PATH}/session/{sender_element(sender)}/{session_token}"
         if self.mode == "refuse-session":
             return self.answer_later(sender, token, 2, {})
         session = Session(self.bus, session_path, sender)
+        session.token = session_token
         self.sessions.append(session)
         # A portal ends the sessions of a program that leaves the bus.
         self.bus.watch_name_owner(sender, lambda owner: owner or session.closed or session.Close(sender))
+        remembered = self.remembered.setdefault(session_token, {})
+        results = {}
+        if self.mode == "kde-5.27":
+            for shortcut_id, properties in options.get("shortcuts", []):
+                shortcut = {"id": str(shortcut_id), **{str(k): str(v) for k, v in properties.items()}}
+                if str(shortcut_id) in remembered:
+                    shortcut["preferred_trigger"] = remembered[str(shortcut_id)]["preferred_trigger"]
+                remembered[shortcut["id"]] = shortcut
+                session.shortcuts.append(shortcut)
+            results["shortcuts"] = self.described(session)
+        else:
+            session.shortcuts = [dict(s) for s in remembered.values()]
         handle = "not a path" if self.mode == "garbled-handle" else session_path
-        return self.answer_later(sender, token, 0, {"session_handle": dbus.String(handle)})
+        return self.answer_later(sender, token, 0, {"session_handle": dbus.String(handle), **results})
+
+    def described(self, session):
+        return dbus.Array([(s["id"], {"description": s.get("description", ""),
+                                      "trigger_description": s.get("preferred_trigger", "")})
+                           for s in session.shortcuts], signature="(sa{sv})")
+
+    def own_session(self, session_handle, sender):
+        session = next((s for s in self.sessions if s.path == session_handle and not s.closed), None)
+        if session is None or session.sender != sender:
+            raise dbus.exceptions.DBusException("no such session", name="org.freedesktop.DBus.Error.InvalidArgs")
+        return session
+
+    @dbus.service.method(SHORTCUTS, in_signature="oa{sv}", out_signature="o", sender_keyword="sender")
+    def ListShortcuts(self, session_handle, options, sender=None):
+        self.require_interface()
+        session = self.own_session(session_handle, sender)
+        return self.answer_later(sender, str(options.get("handle_token", "t")), 0,
+                                 {"shortcuts": self.described(session)})
 
     @dbus.service.method(SHORTCUTS, in_signature="oa(sa{sv})sa{sv}", out_signature="o", sender_keyword="sender")
     def BindShortcuts(self, session_handle, shortcuts, parent_window, options, sender=None):
         self.require_interface()
-        session = next((s for s in self.sessions if s.path == session_handle and not s.closed), None)
-        if session is None or session.sender != sender:
-            raise dbus.exceptions.DBusException("no such session", name="org.freedesktop.DBus.Error.InvalidArgs")
+        session = self.own_session(session_handle, sender)
         if self.mode == "refuse-bind":
             raise dbus.exceptions.DBusException("binding refused", name="org.freedesktop.DBus.Error.AccessDenied")
-        if session.shortcuts:
-            raise dbus.exceptions.DBusException("shortcuts already bound", name="org.freedesktop.DBus.Error.Failed")
         token = str(options.get("handle_token", "t"))
+        if self.mode == "kde-5.27":
+            self.dialogs += 1
+            return self.answer_later(sender, token, 0, {"shortcuts": self.described(session)})
         if self.mode == "cancel-bind":
             return self.answer_later(sender, token, 1, {})
-        session.shortcuts = [{"id": str(i), **{str(k): str(v) for k, v in p.items()}} for i, p in shortcuts]
-        bound = dbus.Array([(s["id"], {"description": s.get("description", ""),
-                                       "trigger_description": s.get("preferred_trigger", "")})
-                            for s in session.shortcuts], signature="(sa{sv})")
-        return self.answer_later(sender, token, 0, {"shortcuts": bound})
+        if self.mode == "bind-nothing":
+            return self.answer_later(sender, token, 0, {"shortcuts": dbus.Array([], signature="(sa{sv})")})
+        wanted = [{"id": str(i), **{str(k): str(v) for k, v in p.items()}} for i, p in shortcuts]
+        remembered = self.remembered.setdefault(session.token, {})
+        if any(s["id"] not in remembered for s in wanted):
+            self.dialogs += 1  # the user confirms the new ones
+        for shortcut in wanted:
+            remembered[shortcut["id"]] = shortcut
+        session.shortcuts = [dict(s) for s in wanted]
+        return self.answer_later(sender, token, 0, {"shortcuts": self.described(session)})
 
     @dbus.service.signal(SHORTCUTS, signature="osta{sv}")
     def Activated(self, session_handle, shortcut_id, timestamp, options):
@@ -156,10 +208,16 @@ class Portal(dbus.service.Object):
     def SetMode(self, mode):
         self.mode = str(mode)
 
+    @dbus.service.method(CONTROL, in_signature="", out_signature="")
+    def Forget(self):
+        self.remembered.clear()
+        for session in self.sessions:
+            session.shortcuts = []
+
     @dbus.service.method(CONTROL, in_signature="", out_signature="s")
     def State(self):
         return json.dumps({"sessions": [{"path": s.path, "closed": s.closed, "shortcuts": s.shortcuts}
-                                        for s in self.sessions]})
+                                        for s in self.sessions], "dialogs": self.dialogs})
 
 
 def main():

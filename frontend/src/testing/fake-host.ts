@@ -124,6 +124,7 @@ export function fakeHost(initial: { state?: AppStateData; document?: TodoDocumen
     cmd_get_version: () => '1.0.6',
     cmd_get_tutorial_path: () => '/usr/share/velto/USER_GUIDE.md',
     open_file_natively: () => null,
+    'shell:shortcut.problem': () => null,
     'shell:monitors.list': () => [DISPLAY],
     'shell:monitors.current': () => DISPLAY,
     'shell:window.setSize': () => null,

@@ -277,6 +277,43 @@ describe('recording the shortcut', () => {
     expect(el('shortcut-next-task').textContent).toBe('Super+K');
   });
 
+  // A desktop without global shortcuts (GNOME 43) or a refusal: the user
+  // reads it beside the shortcut, in words, with no console tag; a shortcut
+  // that holds clears it, and a late answer of the desktop shows too.
+  it('shows beside the shortcut when the desktop cannot take it', async () => {
+    const unavailable = 'not available on this desktop: bind `velto --next-task` in the keyboard settings';
+    const host = fakeHost({ state: state({ shortcut_next_task: 'Ctrl+Alt+Shift+N' }) });
+    host.on('shell:shortcut.problem', () => unavailable);
+    const p = await viewPage(host);
+    await settle();
+    const shown = () => [el('shortcut-problem').hidden, el('shortcut-problem').textContent, el('shortcut-problem').querySelector('code')?.textContent];
+    expect(shown()).toEqual([false, 'Not available on this desktop: bind velto --next-task in the keyboard settings', 'velto --next-task']);
+
+    p.host.on('cmd_register_shortcuts', () => null);
+    el('btn-record-next-task').click();
+    key(document.body, 'K', { shiftKey: true, ctrlKey: true });
+    await settle();
+    expect(shown()).toEqual([true, '', undefined]);
+
+    p.host.on('cmd_register_shortcuts', () => {
+      throw 'taken by another program: record other keys, or bind `velto --next-task` in the keyboard settings';
+    });
+    el('btn-record-next-task').click();
+    key(document.body, 'J', { shiftKey: true, ctrlKey: true });
+    await settle();
+    expect(shown()[1]).toBe('Taken by another program: record other keys, or bind velto --next-task in the keyboard settings');
+    expect(el('shortcut-next-task').textContent).toBe('Ctrl+Shift+J');
+
+    host.on('shell:shortcut.problem', () => null);
+    p.emit('shortcut-status');
+    await settle();
+    expect(shown()[0]).toBe(true);
+    host.on('shell:shortcut.problem', () => unavailable);
+    p.emit('shortcut-status');
+    await settle();
+    expect(shown()[0]).toBe(false);
+  });
+
   it.each([
     ['Escape', () => key(document.body, 'Escape')],
     ['Cancel', () => el('btn-record-next-task').click()],

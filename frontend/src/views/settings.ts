@@ -3,7 +3,7 @@
 // controller's copy.
 
 import type { Controller } from '../controller-api';
-import { commands, shell } from '../host';
+import { commands, listen, shell } from '../host';
 import type { AppStateData, MonitorInfo } from '../types';
 import { byId, make } from './dom';
 import { mountRecorder } from './recorder';
@@ -111,11 +111,26 @@ export function mountSettings(ctrl: Controller): void {
     void send('show_counter', String(counter.checked), true);
   });
 
+  // Whether the desktop took the shortcut is shown beside it: a recorded
+  // shortcut that does nothing must not look accepted. The desktop may
+  // answer late (a confirmation dialog), and then the host says so.
+  const problem = byId('shortcut-problem');
+  const askProblem = () =>
+    shell.shortcut.problem().then(
+      (text) => showShortcutProblem(problem, text),
+      (e) => ctrl.logError(e),
+    );
+  void askProblem();
+  listen('shortcut-status', () => void askProblem());
+
   const cancelRecording = mountRecorder(byId('shortcut-next-task'), byId('btn-record-next-task'), (accelerator) => {
     if (page.state) page.state.shortcut_next_task = accelerator;
     ctrl.redraw(); // the tour names the registered shortcut
     void send('shortcut_next_task', accelerator, false);
-    commands.registerShortcuts(accelerator).catch((e) => ctrl.logError(e));
+    commands.registerShortcuts(accelerator).then(
+      () => showShortcutProblem(problem, null),
+      (e) => showShortcutProblem(problem, String(e)),
+    );
   });
 
   const setControls = () => {
@@ -141,6 +156,21 @@ export function mountSettings(ctrl: Controller): void {
     // A recording left running would take the next keys typed anywhere.
     viewClosed: (view) => view === 'settings' && cancelRecording(),
     rebuildDisplayButtons: (displays) => rebuildDisplayButtons(ctrl, displays),
+  });
+}
+
+/**
+ * The host's reason in a sentence, with the command to bind by hand set as
+ * code; hidden when the shortcut holds.
+ */
+export function showShortcutProblem(el: HTMLElement, text: string | null): void {
+  el.hidden = !text;
+  el.replaceChildren();
+  if (!text) return;
+  const sentence = text.charAt(0).toUpperCase() + text.slice(1);
+  sentence.split('`').forEach((part, i) => {
+    if (i % 2 === 0) el.append(part);
+    else el.append(make('code', '', part));
   });
 }
 
