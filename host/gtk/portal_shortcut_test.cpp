@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/gtk/global_shortcut.h"
+#include "host/shortcuts.h"
 
 namespace velto {
 namespace {
