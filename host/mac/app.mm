@@ -14,6 +14,7 @@
 #include "host/mac/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
+#include "state/settings.h"
 
 namespace velto {
 namespace {
@@ -53,7 +54,7 @@ NSMenu* application_menu() {
 
 }  // namespace
 
-int run_application() {
+int run_application(const std::optional<std::string>& file) {
   @autoreleasepool {
     NSApplication* application = NSApplication.sharedApplication;
     // No Dock icon and no menu bar of its own (Info.plist says so too, for
@@ -63,6 +64,10 @@ int run_application() {
 
     const AppConfig config = assemble_on_config_thread(embedded_page_files());
     if (!claim_banner_instance()) {
+      if (file) {
+        std::fprintf(stderr, "velto: Velto is already running; it opens %s\n", file->c_str());
+        return send_banner_file(*file);
+      }
       std::fprintf(stderr, "velto: Velto is already running\n");
       return 0;
     }
@@ -72,13 +77,23 @@ int run_application() {
     VeltoPageBridge* bridge = [[VeltoPageBridge alloc] initWithBanner:banner];
     const EventSink emit = page_event_sink(banner.view);
     MacShell shell(banner.panel, emit);
-    serve_banner_actions(banner.panel, emit);
     follow_system_appearance(banner.panel);
 
     // The set-up step, before any command is served.
     configure_transparent_window(banner.panel);
     Result<HostSetup> setup = run_setup_step();
     if (!setup) fatal(setup.error(), 1);
+    // A file to show goes where the page's start-up looks for the file to
+    // reopen; one handed over later, the same way, and then the page is told.
+    auto take_file = [&state = *setup->state](const std::string& path) {
+      const Result<AppStateData> pushed = cmd_push_recent_file(state, path);
+      if (!pushed) std::fprintf(stderr, "velto: cannot open %s: %s\n", path.c_str(), pushed.error().c_str());
+      return pushed.ok();
+    };
+    if (file) take_file(*file);
+    serve_banner_actions(banner.panel, emit, [take_file, emit](const std::string& path) {
+      if (take_file(path)) emit("open-file");
+    });
     CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
     [bridge serveCommands:[&context](std::string_view name, const nlohmann::json& args) {
       return dispatch_command(context, name, args);

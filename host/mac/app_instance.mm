@@ -17,6 +17,7 @@ namespace {
 
 NSString* const kActionNotification = @"com.orbwright.velto.action";
 NSString* const kActionKey = @"action";
+NSString* const kPathKey = @"path";
 
 // The lock's descriptor; -1 when the lock could not be taken or tried.
 int take_lock() {
@@ -41,7 +42,7 @@ bool claim_banner_instance() {
   return !(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK);
 }
 
-void serve_banner_actions(NSPanel* panel, EventSink emit) {
+void serve_banner_actions(NSPanel* panel, EventSink emit, OpenFileSink open_file) {
   __weak NSPanel* weak_panel = panel;
   [NSDistributedNotificationCenter.defaultCenter
       addObserverForName:kActionNotification
@@ -56,6 +57,19 @@ void serve_banner_actions(NSPanel* panel, EventSink emit) {
                 else if (action == "show") emit("app-show");
                 else if (action == "hide") emit("app-hide");
                 else if (action == "quit") [weak_panel close];
+                else if (action == "open") {
+                  // Checked again: any process of the session may post this, with any path.
+                  id path = note.userInfo[kPathKey];
+                  if (![path isKindOfClass:[NSString class]]) return;
+                  const char* bytes = static_cast<NSString*>(path).fileSystemRepresentation;
+                  Result<std::string> checked = check_task_file(bytes ? bytes : "", "/");
+                  if (!checked) {
+                    std::fprintf(stderr, "velto: %s\n", checked.error().c_str());
+                    return;
+                  }
+                  emit("app-show");
+                  open_file(*checked);
+                }
               }];
 }
 
@@ -72,6 +86,19 @@ int send_banner_action(std::string_view action) {
   [NSDistributedNotificationCenter.defaultCenter postNotificationName:kActionNotification
                                                                object:nil
                                                              userInfo:@{kActionKey : name}
+                                                   deliverImmediately:YES];
+  return 0;
+}
+
+int send_banner_file(const std::string& path) {
+  NSString* name = [[NSString alloc] initWithBytes:path.data() length:path.size() encoding:NSUTF8StringEncoding];
+  if (!name) {
+    std::fprintf(stderr, "velto: cannot hand %s to the running banner: the path is not UTF-8\n", path.c_str());
+    return 1;
+  }
+  [NSDistributedNotificationCenter.defaultCenter postNotificationName:kActionNotification
+                                                               object:nil
+                                                             userInfo:@{kActionKey : @"open", kPathKey : name}
                                                    deliverImmediately:YES];
   return 0;
 }

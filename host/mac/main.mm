@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,17 @@ int main(int argc, char** argv) {
   switch (line.request) {
     case velto::StartRequest::kRun:
       return velto::run_application();
+    case velto::StartRequest::kOpenFile: {
+      // Checked here, before anything starts: a file that cannot be opened
+      // leaves a running banner as it is.
+      std::error_code no_cwd;
+      const velto::Result<std::string> file = velto::check_task_file(line.file, std::filesystem::current_path(no_cwd));
+      if (!file) {
+        std::fprintf(stderr, "velto: %s\n", file.error().c_str());
+        return velto::kUsageExit;
+      }
+      return velto::run_application(*file);
+    }
     case velto::StartRequest::kHelp:
       std::fputs(velto::usage_text().c_str(), stdout);
       return 0;
@@ -25,7 +37,7 @@ int main(int argc, char** argv) {
     case velto::StartRequest::kAction:
       return velto::send_banner_action(line.action);
     case velto::StartRequest::kUsageError:
-      std::fprintf(stderr, "velto: %s\n%s", line.error.c_str(), velto::usage_text().c_str());
+      std::fputs(velto::usage_error_text(line.error).c_str(), stderr);
       return velto::kUsageExit;
   }
   return velto::kUsageExit;
