@@ -239,16 +239,19 @@ export function launchChromium() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
 }
 
-// Installed before the page's own script: the bridge the host's web view gives.
+// Installed before the page's own script: the bridge the host's web view
+// gives, with its wire form (host/page_wire.h): the call comes as the JSON
+// text of {cmd, args}, and the result goes back as its JSON text.
 function bridgeScript(url) {
   window.webkit = {
     messageHandlers: {
       velto: {
-        async postMessage({ cmd, args }) {
-          const response = await fetch(url, { method: 'POST', body: JSON.stringify({ cmd, args }) });
+        async postMessage(call) {
+          if (typeof call !== 'string') throw 'bad call: expected {cmd, args}';
+          const response = await fetch(url, { method: 'POST', body: call });
           const reply = await response.json();
           if ('error' in reply) throw reply.error;
-          return reply.ok;
+          return JSON.stringify(reply.ok);
         },
       },
     },

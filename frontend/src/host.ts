@@ -1,11 +1,15 @@
 // The page's one way to the host. Everything else in the page calls these
 // functions, so tests can swap the transport for a fake or for velto-headless.
 //
-// Transport: window.webkit.messageHandlers.velto.postMessage({cmd, args})
-// returns a promise that resolves with the command's JSON result or rejects
-// with its error text. Commands of the host's table travel under their own
-// names; the shell's services under "shell:" names. The host pushes events by
-// calling window.__veltoHostEvent(name, payload).
+// Transport: window.webkit.messageHandlers.velto.postMessage(text) returns a
+// promise that resolves with the command's result or rejects with its error
+// text. Both cross as one string (host/page_wire.h): the call as the JSON text
+// of {cmd, args}, the result as its JSON text, parsed here. The engine would
+// otherwise rebuild a structured value node by node in each process, which
+// for a large document costs ten times the JSON.parse. Commands of the
+// host's table travel under their own names; the shell's services under
+// "shell:" names. The host pushes events by calling
+// window.__veltoHostEvent(name, payload).
 
 import type {
   AppStateData,
@@ -23,10 +27,20 @@ interface WebKitBridge {
   __veltoHostEvent?: (name: string, payload: unknown) => void;
 }
 
-const webkitTransport: Transport = (cmd, args) => {
+/** A call as it crosses to the host. */
+export function encodeCall(cmd: string, args: Record<string, unknown>): string {
+  return JSON.stringify({ cmd, args });
+}
+
+/** A result as the host sends it: its JSON text (undefined when the host gave no answer). */
+export function decodeReply(reply: unknown): unknown {
+  return typeof reply === 'string' ? JSON.parse(reply) : reply;
+}
+
+const webkitTransport: Transport = async (cmd, args) => {
   const handler = (window as unknown as WebKitBridge).webkit?.messageHandlers?.velto;
-  if (!handler) return Promise.reject('host: no bridge');
-  return handler.postMessage({ cmd, args });
+  if (!handler) throw 'host: no bridge';
+  return decodeReply(await handler.postMessage(encodeCall(cmd, args)));
 };
 
 let transport: Transport = webkitTransport;

@@ -151,8 +151,10 @@ int run_application() {
   Result<HostSetup> setup = run_setup_step();
   if (!setup) fatal(setup.error(), 1);
   CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
+  CommandWorker worker;  // declared after what its commands use, so it stops first
   bridge.serve_commands(
-      [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); });
+      [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); },
+      worker);
   register_startup_shortcut(shell, setup->shortcut_next_task);
 
   show_banner_window(banner, config.window);
