@@ -158,6 +158,10 @@ function setPadding(list: HTMLElement): void {
 function measure(list: HTMLElement, anchor: number): void {
   const view = byId('expanded-view');
   const before = win.tops[anchor];
+  // A view held at the very end (the scrollbar dragged to the bottom) stays
+  // at the end when the rows there turn out taller than guessed: kept on its
+  // top row instead, it would stop short of the last ones.
+  const atEnd = view.scrollHeight > view.clientHeight && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
   const gap = parseFloat(getComputedStyle(list).rowGap) || 0;
   let changed = gap !== win.gap;
   win.gap = gap;
@@ -186,7 +190,8 @@ function measure(list: HTMLElement, anchor: number): void {
   win.tops = rowTops(win.heights, gap);
   setPadding(list);
   const moved = win.tops[anchor] - before;
-  if (anchor >= win.start && anchor < win.end && moved !== 0) view.scrollTop += moved;
+  if (atEnd) view.scrollTop = view.scrollHeight;
+  else if (anchor >= win.start && anchor < win.end && moved !== 0) view.scrollTop += moved;
 }
 
 /** Draws the list (or the welcome panel) and the collapse button, keeping the scroll offset. */
