@@ -257,13 +257,14 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
     const last = lines.length - 1;
     const { app, row } = await listApp(lines.join('\n') + '\n');
     try {
-      // A drag of the thumb: the offset follows the pointer in steps and
-      // ends at the bottom, where the pointer is held and let go.
-      for (let i = 1; i <= 10; i++) {
+      // A quick drag of the thumb: the offset follows the pointer in a few
+      // steps through the short tasks and ends at the bottom, where the
+      // pointer is held, then let go.
+      for (const f of [0.3, 0.6, 1]) {
         await app.page.evaluate((f) => {
           const view = document.getElementById('expanded-view');
           view.scrollTop = (view.scrollHeight - view.clientHeight) * f;
-        }, i / 10);
+        }, f);
         await app.page.waitForTimeout(30);
       }
       await app.page.waitForTimeout(500);

@@ -152,16 +152,24 @@ function setPadding(list: HTMLElement): void {
 }
 
 /**
- * Measures the drawn rows, re-estimates the others from them, and scrolls by
- * however far that moved the row at the top of the view, so it stays put.
+ * True when the view stands at the very end of the list (the scrollbar
+ * dragged to the bottom). Read before rows are drawn: drawn rows taller than
+ * guessed already move the end away.
  */
-function measure(list: HTMLElement, anchor: number): void {
+function viewAtEnd(): boolean {
+  const view = byId('expanded-view');
+  return view.scrollHeight > view.clientHeight && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
+}
+
+/**
+ * Measures the drawn rows, re-estimates the others from them, and scrolls by
+ * however far that moved the row at the top of the view, so it stays put. A
+ * view `atEnd` stays at the end instead: kept on its top row, it would stop
+ * short of the last rows when they turn out taller than guessed.
+ */
+function measure(list: HTMLElement, anchor: number, atEnd: boolean): void {
   const view = byId('expanded-view');
   const before = win.tops[anchor];
-  // A view held at the very end (the scrollbar dragged to the bottom) stays
-  // at the end when the rows there turn out taller than guessed: kept on its
-  // top row instead, it would stop short of the last ones.
-  const atEnd = view.scrollHeight > view.clientHeight && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
   const gap = parseFloat(getComputedStyle(list).rowGap) || 0;
   let changed = gap !== win.gap;
   win.gap = gap;
@@ -202,6 +210,7 @@ export function drawList(ctrl: Controller): void {
   // is typing; the field's commit or Escape redraws afterwards.
   if (openField()) return;
   const scrolled = [view.scrollTop, list.scrollTop];
+  const atEnd = viewAtEnd();
   const spot = focusSpot(list);
   const { page } = ctrl;
 
@@ -230,7 +239,7 @@ export function drawList(ctrl: Controller): void {
     setPadding(list);
     drawCollapseButton(page.collapsedHeadings);
     [view.scrollTop, list.scrollTop] = scrolled;
-    measure(list, rowsInBand(win.tops, top, top + 1).start);
+    measure(list, rowsInBand(win.tops, top, top + 1).start, atEnd);
     // A list now shorter than the offset it had is scrolled back by the
     // browser, past the rows just drawn: draw the ones it shows.
     slideWindow();
@@ -249,6 +258,7 @@ export function drawList(ctrl: Controller): void {
 function slideWindow(): void {
   if (win.items.length === 0) return;
   const list = byId('expanded-task-list');
+  const atEnd = viewAtEnd();
   const { from, to, top } = band();
   const { start, end } = rowsInBand(win.tops, from, to);
   if (start === win.start && end === win.end) return;
@@ -289,7 +299,7 @@ function slideWindow(): void {
   win.start = start;
   win.end = end;
   setPadding(list);
-  measure(list, anchor);
+  measure(list, anchor, atEnd);
 }
 
 /**
