@@ -28,6 +28,14 @@ void answer(PageReply& reply, const std::string& name, Result<std::string> resul
   reply.resolve(*result);
 }
 
+// A document call names the version the page holds ("have"); its reply
+// then says only what changed since (host/document_sync.h).
+Result<std::string> as_sent(DocumentSync& sync, const nlohmann::json& call, Result<std::string> result) {
+  const auto have = call.find("have");
+  if (!result || have == call.end() || !have->is_string()) return result;
+  return sync.encode(have->get_ref<const std::string&>(), *result);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
   static_cast<PageBridge*>(self)->handle(message, reply);
   return TRUE;
@@ -91,7 +99,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
   if (name.starts_with(kShellServicePrefix)) return run_shell_service(banner_.window, name, args, std::move(reply));
   if (!commands_) return reply->reject("not ready: the banner is still starting");
   if (worker_ && runs_off_main_thread(name)) return run_on_worker(std::move(call), std::move(reply));
-  answer(*reply, name, commands_(name, args));
+  answer(*reply, name, as_sent(*sync_, call, commands_(name, args)));
 }
 
 void PageBridge::run_on_worker(nlohmann::json call, std::unique_ptr<PageReply> reply) {
@@ -104,10 +112,10 @@ void PageBridge::run_on_worker(nlohmann::json call, std::unique_ptr<PageReply> r
     Result<std::string> result = fail("");
   };
   auto job = std::make_shared<Job>(Job{std::move(call), std::move(reply), {}});
-  worker_->post([job, commands = commands_] {
+  worker_->post([job, commands = commands_, sync = sync_] {
     Result<PageCall> parsed = read_page_call(job->call);  // read before: cannot fail now
     job->name = parsed->name;
-    job->result = commands(parsed->name, *parsed->args);
+    job->result = as_sent(*sync, job->call, commands(parsed->name, *parsed->args));
     job->call = nullptr;  // a large call is freed here, off the main thread
     // The answer goes back to the main thread, where the web view lives.
     g_main_context_invoke_full(

@@ -12,6 +12,7 @@
 
 #include "base/result.h"
 #include "host/command_worker.h"
+#include "host/document_sync.h"
 #include "host/gtk/banner_window.h"
 #include "host/gtk/page_reply.h"
 #include "host/shell.h"
@@ -44,6 +45,7 @@ class PageBridge {
 
   BannerWindow banner_;
   TableCommands commands_;
+  std::shared_ptr<DocumentSync> sync_ = std::make_shared<DocumentSync>();
   CommandWorker* worker_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 # velto's own write and stays silent), the step to the next task by the
 # navigation alone, and an outside append by one "file-changed" and one
 # re-read (the throttle's trailing event finds the file as it was read).
+# Each of those replies carries only what changed: the page has the rest.
 # Trips are counted at the bridge, from its debug lines. Afterwards the file
 # holds the tick, and the banner is what a fresh start on that file shows.
 source "$(dirname "$0")/lib.sh"
@@ -36,6 +37,10 @@ wait_for_still_region "$region" "$work/start.png" 60 || fail "banner never settl
 # The bridge's lines since `$1` (a line count of the log), naming `$2`.
 trips_since() { tail -n +"$(($1 + 1))" "$work/velto.log" | grep -c "velto-bridge.*$2" || true; }
 log_mark() { wc -l <"$work/velto.log"; }
+# The size in bytes of the largest reply since `$1`.
+largest_reply_since() {
+  tail -n +"$(($1 + 1))" "$work/velto.log" | awk '/velto-bridge.*reply / {if ($NF > m) m = $NF} END {print m + 0}'
+}
 cursor_is() { grep -q "\"current_task\": $1," "$data_dir/state.json"; }
 
 mark=$(log_mark)
@@ -50,6 +55,10 @@ rereads=$(trips_since "$mark" 'reply cmd_parse_tasks ')
 events=$(trips_since "$mark" 'event file-changed')
 [ "$toggles $steps $rereads $events" = "1 1 0 0" ] ||
   fail "tick and step: $toggles toggle, $steps step, $rereads re-read and $events file-changed sent (want 1 1 0 0)"
+# The page holds the document already: the toggle's reply is the ticked task
+# alone, the step's says "unchanged" (the whole document is over 1 MB).
+biggest=$(largest_reply_since "$mark")
+((biggest < 4096)) || fail "tick and step: a reply of $biggest bytes (want the change alone)"
 
 # Another program appends a task: one event, one re-read.
 mark=$(log_mark)
@@ -60,6 +69,8 @@ sleep 1.5  # past the throttle's window and its trailing event
 rereads=$(trips_since "$mark" 'reply cmd_parse_tasks ')
 events=$(trips_since "$mark" 'event file-changed')
 [ "$rereads $events" = "1 1" ] || fail "append: $rereads re-reads and $events file-changed sent (want 1 1)"
+biggest=$(largest_reply_since "$mark")
+((biggest < 4096)) || fail "append: a reply of $biggest bytes (want the appended task alone)"
 
 # The banner shows what the file says: back on the ticked task (a fresh
 # start opens on the first one), it draws what a fresh start on the file does.
