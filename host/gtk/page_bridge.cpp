@@ -1,5 +1,7 @@
 #include "host/gtk/page_bridge.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +16,9 @@
 
 namespace velto {
 namespace {
+
+// A reply this large leaves tens of megabytes freed behind it.
+constexpr size_t kLargeReply = 1 << 20;
 
 // With G_MESSAGES_DEBUG=velto-bridge, one line per command answered and per
 // event sent: how often the page is sent a document, which tests count.
@@ -122,8 +127,13 @@ void PageBridge::run_on_worker(nlohmann::json call, std::unique_ptr<PageReply> r
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           auto* done = static_cast<std::shared_ptr<Job>*>(data);
+          const size_t bytes = (*done)->result ? (*done)->result->size() : 0;
           answer(*(*done)->reply, (*done)->name, std::move((*done)->result));
           (*done)->reply.reset();
+          (*done)->result = fail("");
+          // A whole large document went through the worker's heap arena and
+          // this one; glibc keeps freed pages of a thread's arena mapped.
+          if (bytes > kLargeReply) malloc_trim(0);
           return G_SOURCE_REMOVE;
         },
         new std::shared_ptr<Job>(job), [](gpointer data) { delete static_cast<std::shared_ptr<Job>*>(data); });
