@@ -117,6 +117,12 @@ describe('a document reply', () => {
     expect(JSON.stringify(before)).toBe(snapshot); // what the page held is untouched
   });
 
+  it('gives the tasks under one heading one heading path', () => {
+    const out = decodeDocumentReply(JSON.stringify({ v: 'v2', doc: before }), null);
+    expect(out.doc).toEqual(before);
+    expect(out.doc.sections[0].tasks[1].heading_path).toBe(out.doc.sections[0].tasks[0].heading_path);
+  });
+
   it('shares what did not change', () => {
     const out = decodeDocumentReply(JSON.stringify({ v: 'v2', base: 'v1', set: [[[0, 0], task(3, 'w', true)]] }), held);
     expect(out.doc.sections[1]).toBe(before.sections[1]);

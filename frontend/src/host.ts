@@ -65,7 +65,7 @@ interface DocumentReply {
  */
 export function decodeDocumentReply(text: string, held: HeldDocument | null): HeldDocument {
   const reply = JSON.parse(text) as DocumentReply;
-  if (reply.doc !== undefined) return { version: reply.v, doc: reply.doc };
+  if (reply.doc !== undefined) return { version: reply.v, doc: shareHeadingPaths(reply.doc) };
   if (!held || held.version !== (reply.base ?? reply.v)) throw 'host: a document reply for a document the page does not hold';
   if (!reply.set) return held;
   const doc: TodoDocument = { ...held.doc };
@@ -87,6 +87,21 @@ export function decodeDocumentReply(text: string, held: HeldDocument | null): He
     }
   }
   return { version: reply.v, doc };
+}
+
+// The tasks under one heading carry equal heading paths; JSON.parse gives
+// each its own array and strings (tens of megabytes at 100,000 tasks). A
+// freshly parsed document is the page's alone, so they can share one.
+function shareHeadingPaths(doc: TodoDocument): TodoDocument {
+  let last: string[] = [];
+  for (const section of doc.sections ?? []) {
+    for (const task of section.tasks) {
+      const path = task.heading_path;
+      if (path.length === last.length && path.every((part, i) => part === last[i])) task.heading_path = last;
+      else last = path;
+    }
+  }
+  return doc;
 }
 
 // The commands whose result is a TodoDocument.
