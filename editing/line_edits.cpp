@@ -38,6 +38,7 @@ Result<TodoDocument> read_back_after_write(const fs::path& path) noexcept {
   try {
     auto after = read_utf8_file(path);
     if (!after) return fail("read: " + after.error() + std::string(kSaved));
+    remember_task_text(path, *after);
     return document_from_text(*after);
   } catch (const std::exception& e) {
     try {
@@ -63,16 +64,24 @@ Result<TodoDocument> run_line_edit(const fs::path& data_dir, const std::string& 
 
     Result<Outcome> outcome = change(lines, std::string_view(*text));
     if (!outcome) return fail(outcome.error());
-    if (*outcome == Outcome::unchanged) return document_from_text(*text);
+    if (*outcome == Outcome::unchanged) {
+      remember_task_text(path, *text);
+      return document_from_text(*text);
+    }
     if (*outcome == Outcome::reread) {
       auto after = read_utf8_file(path);
       if (!after) return fail("read: " + after.error());
+      remember_task_text(path, *after);
       return document_from_text(*after);
     }
     new_text = join_lines(lines);
   }  // the text read and its lines go before the write: one copy of a large file at a time
-  if (Status written = write_file_atomically(path, new_text); !written)
+  // Known before it lands, so the watcher never takes our own write for news.
+  remember_task_text(path, new_text);
+  if (Status written = write_file_atomically(path, new_text); !written) {
+    forget_task_text(path);
     return fail(std::string(messages.write) + written.error());
+  }
   std::string().swap(new_text);
   return read_back_after_write(path);
 }

@@ -36,13 +36,17 @@ Result<TodoDocument> cmd_read_document(const fs::path& data_dir) {
   if (::stat(path.c_str(), &st) != 0) return placeholder_document();
   auto text = read_utf8_file(path);
   if (!text) return fail("read: " + text.error());
+  remember_task_text(path, *text);
   return document_from_text(*text);
 }
 
 Result<TodoDocument> cmd_parse_tasks(const std::string& file_path) {
   auto text = read_utf8_file(file_path);
   if (!text) return fail(quoted("read", file_path, text.error()));
-  if (!names_json_file(file_path)) return document_from_text(*text);
+  if (!names_json_file(file_path)) {
+    remember_task_text(file_path, *text);
+    return document_from_text(*text);
+  }
 
   auto entries = task_entries_from_json(*text);
   if (!entries) return fail("JSON parse error: " + entries.error());
@@ -52,10 +56,14 @@ Result<TodoDocument> cmd_parse_tasks(const std::string& file_path) {
 }
 
 Result<TodoDocument> cmd_create_file(const std::string& file_path) {
-  if (Status s = write_file_atomically(file_path, kStarterTemplate); !s)
+  remember_task_text(file_path, kStarterTemplate);
+  if (Status s = write_file_atomically(file_path, kStarterTemplate); !s) {
+    forget_task_text(file_path);
     return fail(quoted("write", file_path, s.error()));
+  }
   auto text = read_utf8_file(file_path);
   if (!text) return fail(quoted("read", file_path, text.error()));
+  remember_task_text(file_path, *text);
   return document_from_text(*text);
 }
 

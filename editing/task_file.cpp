@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
 #include "base/file_io.h"
 
 namespace velto {
@@ -25,6 +30,51 @@ Result<std::string> read_task_text(const fs::path& path, std::string_view read_p
   auto text = read_utf8_file(path);
   if (!text) return fail(std::string(read_prefix) + text.error());
   return text;
+}
+
+namespace {
+
+struct Fingerprint {
+  size_t size;
+  size_t hash;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+struct Remembered {
+  std::mutex mutex;
+  std::unordered_map<std::string, Fingerprint> files;
+};
+
+Remembered& remembered() {
+  static Remembered r;
+  return r;
+}
+
+std::string key_of(const fs::path& path) { return path.lexically_normal().string(); }
+
+Fingerprint fingerprint(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+
+}  // namespace
+
+void remember_task_text(const fs::path& path, std::string_view text) {
+  const Fingerprint print = fingerprint(text);  // hashed outside the lock
+  std::string key = key_of(path);
+  std::lock_guard lock(remembered().mutex);
+  remembered().files.insert_or_assign(std::move(key), print);
+}
+
+void forget_task_text(const fs::path& path) {
+  std::string key = key_of(path);
+  std::lock_guard lock(remembered().mutex);
+  remembered().files.erase(key);
+}
+
+bool is_remembered_task_text(const fs::path& path, std::string_view text) {
+  const Fingerprint print = fingerprint(text);
+  const std::string key = key_of(path);
+  std::lock_guard lock(remembered().mutex);
+  const auto found = remembered().files.find(key);
+  return found != remembered().files.end() && found->second == print;
 }
 
 }  // namespace velto

@@ -24,4 +24,14 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path);
 // with `read_prefix` + the reason when it cannot be read or is not UTF-8.
 Result<std::string> read_task_text(const std::filesystem::path& path, std::string_view read_prefix);
 
+// What the page last had of each task file: the text a command wrote there,
+// or read for the document it replied with (and the text the file watcher
+// last reported). The watcher drops a change after which the file still
+// holds that text: our own write, or a change the page has already read.
+// Kept as a size and a hash per path; safe from any thread.
+void remember_task_text(const std::filesystem::path& path, std::string_view text);
+// After a failed write nothing is known of the file: every change is news.
+void forget_task_text(const std::filesystem::path& path);
+bool is_remembered_task_text(const std::filesystem::path& path, std::string_view text);
+
 }  // namespace velto

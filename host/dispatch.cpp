@@ -215,6 +215,17 @@ std::vector<std::string> command_synopses() {
   return synopses;
 }
 
+bool runs_off_main_thread(std::string_view name) {
+  static constexpr std::string_view kFilesAndState[] = {
+      "cmd_get_state",     "cmd_update_setting", "cmd_push_recent_file",  "cmd_set_position",
+      "cmd_navigate_task", "cmd_read_document",  "cmd_parse_tasks",       "cmd_create_file",
+      "cmd_toggle_task",   "cmd_append_task",    "cmd_insert_task_after", "cmd_edit_task_line",
+      "cmd_delete_task",   "cmd_move_task",      "cmd_get_version"};
+  for (std::string_view known : kFilesAndState)
+    if (known == name) return true;
+  return false;
+}
+
 Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args) {
   const CommandRow* row = find_command(name);
   if (!row) return fail("command " + std::string(name) + " not found");

@@ -32,6 +32,11 @@ bool is_table_command(std::string_view name);  // exact, case-sensitive
 // optional ones in brackets: "cmd_toggle_task filePath lineNumber [expectedText]".
 std::vector<std::string> command_synopses();
 
+// The commands that touch only the task files and the state (each behind its
+// own lock): they may run on a thread other than the main one, one at a
+// time. The others drive the window, the shortcut or the desktop.
+bool runs_off_main_thread(std::string_view name);
+
 // Decodes the arguments and runs one command of the table: its compact JSON
 // result text, or the error text (command-not-found and argument errors included).
 Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args);

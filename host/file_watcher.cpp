@@ -11,6 +11,9 @@
 
 #include <gio/gio.h>
 
+#include "base/file_io.h"
+#include "editing/task_file.h"
+
 namespace fs = std::filesystem;
 
 namespace velto {
@@ -38,6 +41,11 @@ bool ChangeThrottle::flush(Clock::time_point now) {
   last_sent_ = now;
   pending_ = false;
   return true;
+}
+
+void ChangeThrottle::drop_held() {
+  std::lock_guard lock(mutex_);
+  pending_ = false;
 }
 
 namespace {
@@ -140,6 +148,7 @@ Status FileWatcher::watch(const std::string& path) {
 
   return run_on_context(context_, [&]() -> Status {
     drop_monitors();
+    path_ = path;
     if (Status added = add_monitor(path); !added) return added;
     // A link whose target vanished meanwhile still has its own name watched.
     if (is_link && !error) (void)add_monitor(target.string());
@@ -174,12 +183,33 @@ void FileWatcher::drop_monitors() {
   monitors_.clear();
 }
 
+std::optional<FileWatcher::News> FileWatcher::news() const {
+  Result<std::string> text = read_whole_file(path_);
+  if (!text) return News{};
+  if (is_remembered_task_text(path_, *text)) return std::nullopt;
+  return News{std::move(*text)};
+}
+
+void FileWatcher::send(const News& news) {
+  // The page re-reads on this event and gets at least this text, so a
+  // later notification that finds it still there is not news.
+  if (news.text) remember_task_text(path_, *news.text);
+  else forget_task_text(path_);
+  if (emit_) emit_("file-changed");
+}
+
 void FileWatcher::on_change(int event) {
   if (!is_modification(static_cast<GFileMonitorEvent>(event))) return;
+  // Our own writes land here too (and an editor's save sends several
+  // notifications): only a file that now says something new costs a send.
+  // Checked before the throttle, so a dropped one does not hold back the
+  // next real change.
+  std::optional<News> text = news();
+  if (!text) return;
   const auto now = ChangeThrottle::Clock::now();
   switch (throttle_.pass(now)) {
     case ChangeThrottle::Verdict::send:
-      if (emit_) emit_("file-changed");
+      send(*text);
       break;
     case ChangeThrottle::Verdict::send_late: {
       // Rounded up, so the timer never fires inside the window.
@@ -203,7 +233,11 @@ void FileWatcher::on_change(int event) {
 
 void FileWatcher::send_late() {
   late_timer_ = 0;
-  if (throttle_.flush(ChangeThrottle::Clock::now()) && emit_) emit_("file-changed");
+  // Swallowed changes are sent unless the file, by now, holds what the page
+  // has already: the write that was sent at the window's start was the last.
+  std::optional<News> text = news();
+  if (!text) return throttle_.drop_held();
+  if (throttle_.flush(ChangeThrottle::Clock::now())) send(*text);
 }
 
 #ifndef __APPLE__

@@ -1,11 +1,15 @@
 // Watches the open task file so that other programs' edits reach the page:
 // a GIO file monitor on a thread of its own sends "file-changed", at most one
 // per 300 ms, and one more at the end of a window that swallowed changes.
+// A change after which the file holds what the page already has (velto's own
+// write, or a change it has already read) sends nothing: each would cost the
+// page a full re-read for nothing.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +53,10 @@ class ChangeThrottle {
   // counts as sent at `now`.
   bool flush(Clock::time_point now);
 
+  // The held-back change turned out to be no change: nothing is due, and the
+  // next one gets a late send of its own.
+  void drop_held();
+
  private:
   std::mutex mutex_;
   Clock::time_point last_sent_;
@@ -78,11 +86,20 @@ class FileWatcher final : public WatcherHandle {
   void drop_monitors();                         // on the watcher's thread
   void on_change(int event);  // a GFileMonitorEvent, on the watcher's thread
   void send_late();           // the held-back change's timer, on the watcher's thread
+  // The file's text when the page does not have it yet (no text when it
+  // cannot be read: news too, the page's own read reports why); nothing
+  // when the page has it. On the watcher's thread.
+  struct News {
+    std::optional<std::string> text;
+  };
+  std::optional<News> news() const;
+  void send(const News& news);  // remembers the text as what the page will read
 
   EventSink emit_;
   ChangeThrottle throttle_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
+  std::string path_;                     // touched only on the watcher's thread
   std::vector<GFileMonitor*> monitors_;  // touched only on the watcher's thread
   unsigned late_timer_ = 0;              // GSource id; touched only on the watcher's thread
   std::thread thread_;

@@ -2,7 +2,8 @@
 //
 // One JSON request per line in: {"id": 7, "cmd": "cmd_toggle_task", "args": {...}}.
 // One line out per request, in order: {"id":7,"ok":<result>} or
-// {"id":7,"error":"<text>"}. Events interleave as they happen:
+// {"id":7,"error":"<text>"}. A request may carry "have", as a page's
+// document call does. Events interleave as they happen:
 // {"event":"file-changed","payload":null}. Ends at end of input.
 // Tests isolate it by setting HOME and XDG_DATA_HOME.
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include "host/app_config.h"
 #include "host/command_line.h"
 #include "host/dispatch.h"
+#include "host/document_sync.h"
 #include "host/setup.h"
 
 namespace velto {
@@ -57,7 +59,7 @@ std::string error_line(const json& id, std::string_view text) {
 // A request id is echoed back as given; only numbers and strings qualify.
 bool is_valid_id(const json& id) { return id.is_number() || id.is_string(); }
 
-std::string handle_request(CommandContext& ctx, std::string_view line) {
+std::string handle_request(CommandContext& ctx, DocumentSync& sync, std::string_view line) {
   const json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded()) return error_line(nullptr, "bad request: not valid JSON");
   if (!request.is_object()) return error_line(nullptr, "bad request: not a JSON object");
@@ -79,6 +81,10 @@ std::string handle_request(CommandContext& ctx, std::string_view line) {
 
   Result<std::string> result = dispatch_command(ctx, cmd_it->get_ref<const std::string&>(), args);
   if (!result) return error_line(id, result.error());
+  // A page's document call names the version it holds: the reply is then
+  // the page's form (host/document_sync.h), as the window's bridge sends it.
+  if (const auto have = request.find("have"); have != request.end() && have->is_string())
+    return R"({"id":)" + json_text(id) + R"(,"ok":)" + sync.encode(have->get_ref<const std::string&>(), *result) + "}";
   return R"({"id":)" + json_text(id) + R"(,"ok":)" + *result + "}";
 }
 
@@ -117,12 +123,13 @@ int run() {
     out.write_line(R"({"event":)" + json_text(json(event)) + R"(,"payload":null})");
   };
   CommandContext ctx{*setup->state, nullptr, emit, setup->resource_dir};
+  DocumentSync sync;
 
   std::ios::sync_with_stdio(false);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (is_blank(line)) continue;
-    if (!out.write_line(handle_request(ctx, line))) break;
+    if (!out.write_line(handle_request(ctx, sync, line))) break;
   }
 
   // Stop the watcher's thread before `out` goes away.

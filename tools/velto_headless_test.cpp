@@ -422,13 +422,14 @@ TEST_F(HeadlessTest, WatcherReportsTheFirstAndTheLastChangeOfABurst) {
 
   // Well after the window, a write in place (truncate, write, close) is
   // reported at once, when the file may still be empty, and again at the
-  // window's end, when it is whole.
+  // window's end only if it changed since (it was whole already, or not).
   write_file(path, kFile + "[ ] three\n");
-  EXPECT_EQ(host.events_within(kQuiet), 2);
+  const int in_place = host.events_within(kQuiet);
+  EXPECT_TRUE(in_place == 1 || in_place == 2) << in_place;
 
-  // A command's own write is a change like any other; its rename is one step.
+  // A command's own write is no news: its reply carried the document.
   host.call("cmd_toggle_task", {{"filePath", path.string()}, {"lineNumber", 1}});
-  EXPECT_EQ(host.events_within(kQuiet), 1);
+  EXPECT_EQ(host.events_within(kQuiet), 0);
 
   // Watching the same path again leaves one watcher: each change is reported
   // as by one watcher.
@@ -467,11 +468,12 @@ TEST_F(HeadlessTest, WatcherFollowsALinkedTaskFile) {
   fs::create_symlink(target, file("linked.txt"));
   ASSERT_EQ(host.call("cmd_start_watcher", {{"filePath", file("linked.txt").string()}})["ok"], nullptr);
 
-  write_file(target, kFile + "[ ] edited elsewhere\n");  // in place: at once and at the window's end
-  EXPECT_EQ(host.events_within(kQuiet), 2);
-  // The app's own edits replace the target through the link.
+  write_file(target, kFile + "[ ] edited elsewhere\n");  // in place: at once, at the window's end if changed since
+  const int in_place = host.events_within(kQuiet);
+  EXPECT_TRUE(in_place == 1 || in_place == 2) << in_place;
+  // The app's own edits replace the target through the link, silently.
   host.call("cmd_toggle_task", {{"filePath", file("linked.txt").string()}, {"lineNumber", 1}});
-  EXPECT_EQ(host.events_within(kQuiet), 1);
+  EXPECT_EQ(host.events_within(kQuiet), 0);
   EXPECT_TRUE(fs::is_symlink(file("linked.txt")));
 }
 

@@ -77,11 +77,11 @@ export function startHeadless() {
   return {
     home,
     dataDir: join(home, 'data', 'com.orbwright.velto'),
-    request(cmd, args = {}) {
+    request(cmd, args = {}, have = undefined) {
       const id = nextId++;
       return new Promise((resolve, reject) => {
         pending.set(id, { resolve, reject });
-        child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
+        child.stdin.write(JSON.stringify(have === undefined ? { id, cmd, args } : { id, cmd, args, have }) + '\n');
       });
     },
     onEvent(fn) {
@@ -201,8 +201,8 @@ export async function serveDist(root = DIST, bridges = new Map()) {
       const chunks = [];
       req.on('data', (c) => chunks.push(c));
       req.on('end', async () => {
-        const { cmd, args } = JSON.parse(Buffer.concat(chunks).toString('utf8'));
-        const reply = handle ? await handle(cmd, args) : { error: 'no such app' };
+        const { cmd, args, have } = JSON.parse(Buffer.concat(chunks).toString('utf8'));
+        const reply = handle ? await handle(cmd, args, have) : { error: 'no such app' };
         res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
         res.end(JSON.stringify(reply));
       });
@@ -242,16 +242,19 @@ export function launchChromium() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
 }
 
-// Installed before the page's own script: the bridge the host's web view gives.
+// Installed before the page's own script: the bridge the host's web view
+// gives, with its wire form (host/page_wire.h): the call comes as the JSON
+// text of {cmd, args[, have]}, and the result goes back as its JSON text.
 function bridgeScript(url) {
   window.webkit = {
     messageHandlers: {
       velto: {
-        async postMessage({ cmd, args }) {
-          const response = await fetch(url, { method: 'POST', body: JSON.stringify({ cmd, args }) });
+        async postMessage(call) {
+          if (typeof call !== 'string') throw 'bad call: expected {cmd, args}';
+          const response = await fetch(url, { method: 'POST', body: call });
           const reply = await response.json();
           if ('error' in reply) throw reply.error;
-          return reply.ok;
+          return JSON.stringify(reply.ok);
         },
       },
     },
@@ -300,10 +303,10 @@ export async function startEnv() {
       }
     };
     const appId = String(++apps);
-    bridges.set(appId, (cmd, args) =>
+    bridges.set(appId, (cmd, args, have) =>
       cmd.startsWith('shell:')
         ? answer((c, a) => shell.handle(c, a), cmd, args)
-        : answer((c, a) => host.request(c, a), cmd, args),
+        : answer((c, a) => host.request(c, a, have), cmd, args),
     );
     await page.addInitScript(bridgeScript, new URL(`/__bridge/${appId}`, server.url).href);
     for (const script of initScripts) await page.addInitScript(script);

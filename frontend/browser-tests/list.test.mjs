@@ -230,6 +230,52 @@ describe('expanded list in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
+  test('a task longer than its row keeps its text beside its tick box, cut short', async () => {
+    const long = 'Renew the passport and the identity card before the summer trip to Lisbon, '.repeat(4).trim();
+    const { app, row } = await listApp(`# Today\n[ ] ${long}\n[ ] short\n`);
+    try {
+      const [check, text] = await Promise.all([row(1).locator('.entry-check').boundingBox(), row(1).locator('.entry-text').boundingBox()]);
+      assert.ok(text.y < check.y + check.height && check.y < text.y + text.height, `text at y ${text.y}, tick box at y ${check.y}: not on one line`);
+      assert.ok(text.x >= check.x + check.width, 'the text starts right of its tick box');
+      const [rowBox, shortRow] = [await row(1).boundingBox(), await row(2).boundingBox()];
+      assert.equal(rowBox.height, shortRow.height, 'the long row is as high as a short one');
+      assert.equal(await row(1).locator('.entry-text').evaluate((t) => t.scrollWidth > t.clientWidth), true, 'the text is cut');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('one scrollbar drag to the bottom of a 10,000-line file shows its last task', async () => {
+    // Short tasks above; below, many headings long enough to wrap, so the
+    // rows the drag lands on are taller than what was learned at the top.
+    const lines = ['# Inbox'];
+    for (let t = 0; lines.length < 6000; t++) lines.push(`[ ] Task ${t}`);
+    for (let s = 0; lines.length < 10000; s++) {
+      lines.push(`## Section ${s}, with a heading long enough to wrap onto a second line, and onto a third one as well, in a list as wide as this one is at the top of the screen`);
+      for (let t = 0; t < 3; t++) lines.push(`[ ] Late task ${s}.${t}`);
+    }
+    const last = lines.length - 1;
+    const { app, row } = await listApp(lines.join('\n') + '\n');
+    try {
+      // A quick drag of the thumb: the offset follows the pointer in a few
+      // steps through the short tasks and ends at the bottom, where the
+      // pointer is held, then let go.
+      for (const f of [0.3, 0.6, 1]) {
+        await app.page.evaluate((f) => {
+          const view = document.getElementById('expanded-view');
+          view.scrollTop = (view.scrollHeight - view.clientHeight) * f;
+        }, f);
+        await app.page.waitForTimeout(30);
+      }
+      await app.page.waitForTimeout(500);
+      assert.equal(await row(last).count(), 1, `the last task (line ${last}) is not drawn`);
+      const [rowBox, viewBox] = [await row(last).boundingBox(), await app.page.locator('#expanded-view').boundingBox()];
+      assert.ok(rowBox.y + rowBox.height <= viewBox.y + viewBox.height + 1, `the last task ends ${rowBox.y + rowBox.height - viewBox.y - viewBox.height} px below the view`);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('draws a 5,000-task list (timed for the report)', async () => {
     const { app } = await listApp(bigFile());
     try {

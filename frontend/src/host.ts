@@ -1,11 +1,20 @@
 // The page's one way to the host. Everything else in the page calls these
 // functions, so tests can swap the transport for a fake or for velto-headless.
 //
-// Transport: window.webkit.messageHandlers.velto.postMessage({cmd, args})
-// returns a promise that resolves with the command's JSON result or rejects
-// with its error text. Commands of the host's table travel under their own
-// names; the shell's services under "shell:" names. The host pushes events by
-// calling window.__veltoHostEvent(name, payload).
+// Transport: window.webkit.messageHandlers.velto.postMessage(text) returns a
+// promise that resolves with the command's result or rejects with its error
+// text. Both cross as one string (host/page_wire.h): the call as the JSON text
+// of {cmd, args}, the result as its JSON text, parsed here. The engine would
+// otherwise rebuild a structured value node by node in each process, which
+// for a large document costs ten times the JSON.parse. Commands of the
+// host's table travel under their own names; the shell's services under
+// "shell:" names. The host pushes events by calling
+// window.__veltoHostEvent(name, payload).
+//
+// A document crosses once (host/document_sync.h): a call that returns one
+// names the version the page holds, and the reply is the whole document,
+// "unchanged", or the few tasks and fields that changed since that version.
+// The page ends with exactly the document the command returned.
 
 import type {
   AppStateData,
@@ -23,10 +32,110 @@ interface WebKitBridge {
   __veltoHostEvent?: (name: string, payload: unknown) => void;
 }
 
-const webkitTransport: Transport = (cmd, args) => {
+/** A call as it crosses to the host; `have` for a call that returns a document. */
+export function encodeCall(cmd: string, args: Record<string, unknown>, have?: string): string {
+  return JSON.stringify(have === undefined ? { cmd, args } : { cmd, args, have });
+}
+
+/** A result as the host sends it: its JSON text (undefined when the host gave no answer). */
+export function decodeReply(reply: unknown): unknown {
+  return typeof reply === 'string' ? JSON.parse(reply) : reply;
+}
+
+/** The document the page was sent last, and its version. */
+export interface HeldDocument {
+  version: string;
+  doc: TodoDocument;
+}
+
+type Path = [] | [number] | [number, number] | [number, number, number];
+type TaskItem = TodoDocument['sections'][number]['tasks'][number];
+
+interface DocumentReply {
+  v: string;
+  doc?: TodoDocument;
+  base?: string;
+  set?: [Path, unknown][];
+}
+
+/**
+ * The document a document call's reply stands for, given the one the page
+ * holds. Unchanged parts stay the same objects, so a view can compare them;
+ * nothing the page holds is modified.
+ */
+export function decodeDocumentReply(text: string, held: HeldDocument | null): HeldDocument {
+  const reply = JSON.parse(text) as DocumentReply;
+  if (reply.doc !== undefined) return { version: reply.v, doc: shareHeadingPaths(reply.doc) };
+  if (!held || held.version !== (reply.base ?? reply.v)) throw 'host: a document reply for a document the page does not hold';
+  if (!reply.set) return held;
+  const doc: TodoDocument = { ...held.doc };
+  const sections = (doc.sections = doc.sections.slice());
+  const copied = new Set<number>();
+  for (const [path, value] of reply.set) {
+    if (path.length === 0) {
+      Object.assign(doc, value as Partial<TodoDocument>);
+    } else if (path.length === 1) {
+      sections[path[0]] = { ...sections[path[0]], ...(value as object) };
+    } else {
+      const s = path[0];
+      if (!copied.has(s)) {
+        sections[s] = { ...sections[s], tasks: sections[s].tasks.slice() };
+        copied.add(s);
+      }
+      if (path.length === 2) sections[s].tasks[path[1]] = value as TaskItem;
+      else sections[s].tasks.splice(path[1], path[2], ...(value as TaskItem[]));
+    }
+  }
+  return { version: reply.v, doc };
+}
+
+// The tasks under one heading carry equal heading paths; JSON.parse gives
+// each its own array and strings (tens of megabytes at 100,000 tasks). A
+// freshly parsed document is the page's alone, so they can share one.
+function shareHeadingPaths(doc: TodoDocument): TodoDocument {
+  let last: string[] = [];
+  for (const section of doc.sections ?? []) {
+    for (const task of section.tasks) {
+      const path = task.heading_path;
+      if (path.length === last.length && path.every((part, i) => part === last[i])) task.heading_path = last;
+      else last = path;
+    }
+  }
+  return doc;
+}
+
+// The commands whose result is a TodoDocument.
+const DOCUMENT_COMMANDS = new Set([
+  'cmd_navigate_task',
+  'cmd_read_document',
+  'cmd_parse_tasks',
+  'cmd_create_file',
+  'cmd_toggle_task',
+  'cmd_append_task',
+  'cmd_insert_task_after',
+  'cmd_edit_task_line',
+  'cmd_delete_task',
+  'cmd_move_task',
+]);
+
+// Replies come back in the order the host ran the calls, which is the order
+// it recorded what it sent; so this is always the document the host
+// believes the page holds when the next reply is read.
+let held: HeldDocument | null = null;
+
+const webkitTransport: Transport = async (cmd, args) => {
   const handler = (window as unknown as WebKitBridge).webkit?.messageHandlers?.velto;
-  if (!handler) return Promise.reject('host: no bridge');
-  return handler.postMessage({ cmd, args });
+  if (!handler) throw 'host: no bridge';
+  if (!DOCUMENT_COMMANDS.has(cmd)) return decodeReply(await handler.postMessage(encodeCall(cmd, args)));
+  const reply = await handler.postMessage(encodeCall(cmd, args, held?.version ?? ''));
+  if (typeof reply !== 'string') return reply;
+  try {
+    held = decodeDocumentReply(reply, held);
+  } catch (e) {
+    held = null; // the next reply is whole
+    throw e;
+  }
+  return held.doc;
 };
 
 let transport: Transport = webkitTransport;

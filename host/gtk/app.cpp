@@ -121,8 +121,10 @@ int run_application(const std::optional<std::string>& file) {
     if (take_file(path)) emit("open-file");
   });
   CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
+  CommandWorker worker;  // declared after what its commands use, so it stops first
   bridge.serve_commands(
-      [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); });
+      [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); },
+      worker);
   register_startup_shortcut(shell, setup->shortcut_next_task);
 
   show_banner_window(banner, config.window);

@@ -1,17 +1,45 @@
 #include "host/gtk/page_bridge.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/dispatch.h"
 #include "host/gtk/page_reply.h"
 #include "host/gtk/shell_services.h"
 #include "host/page_console.h"
 #include "host/page_policy.h"
+#include "host/page_wire.h"
 
 namespace velto {
 namespace {
+
+// A reply this large leaves tens of megabytes freed behind it.
+constexpr size_t kLargeReply = 1 << 20;
+
+// With G_MESSAGES_DEBUG=velto-bridge, one line per command answered and per
+// event sent: how often the page is sent a document, which tests count.
+void log_trip(const char* what, const std::string& name, size_t bytes) {
+  if (g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, "velto-bridge")) return;
+  g_log("velto-bridge", G_LOG_LEVEL_DEBUG, "%s %s %zu", what, name.c_str(), bytes);
+}
+
+void answer(PageReply& reply, const std::string& name, Result<std::string> result) {
+  if (!result) return reply.reject(result.error());
+  log_trip("reply", name, result->size());
+  reply.resolve(*result);
+}
+
+// A document call names the version the page holds ("have"); its reply
+// then says only what changed since (host/document_sync.h).
+Result<std::string> as_sent(DocumentSync& sync, const nlohmann::json& call, Result<std::string> result) {
+  const auto have = call.find("have");
+  if (!result || have == call.end() || !have->is_string()) return result;
+  return sync.encode(have->get_ref<const std::string&>(), *result);
+}
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
   static_cast<PageBridge*>(self)->handle(message, reply);
@@ -62,9 +90,12 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
   const char* page = webkit_web_view_get_uri(banner_.view);
   if (!page || !is_page_uri(page)) return reply->reject("refused: the caller is not the banner page");
 
-  char* text = jsc_value_to_json(message, 0);
-  nlohmann::json call = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
+  nlohmann::json call;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    call = parse_page_call_text(text ? text : "");
+    g_free(text);
+  }
   Result<PageCall> parsed = read_page_call(call);
   if (!parsed) return reply->reject(parsed.error());
   const std::string& name = parsed->name;
@@ -72,9 +103,41 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
 
   if (name.starts_with(kShellServicePrefix)) return run_shell_service(banner_.window, name, args, std::move(reply));
   if (!commands_) return reply->reject("not ready: the banner is still starting");
-  Result<std::string> result = commands_(name, args);
-  if (!result) return reply->reject(result.error());
-  reply->resolve(*result);
+  if (worker_ && runs_off_main_thread(name)) return run_on_worker(std::move(call), std::move(reply));
+  answer(*reply, name, as_sent(*sync_, call, commands_(name, args)));
+}
+
+void PageBridge::run_on_worker(nlohmann::json call, std::unique_ptr<PageReply> reply) {
+  // std::function wants a copyable job; the call and the reply are only ever
+  // used by one thread at a time.
+  struct Job {
+    nlohmann::json call;
+    std::unique_ptr<PageReply> reply;  // touched on the main thread only
+    std::string name;
+    Result<std::string> result = fail("");
+  };
+  auto job = std::make_shared<Job>(Job{std::move(call), std::move(reply), {}});
+  worker_->post([job, commands = commands_, sync = sync_] {
+    Result<PageCall> parsed = read_page_call(job->call);  // read before: cannot fail now
+    job->name = parsed->name;
+    job->result = as_sent(*sync, job->call, commands(parsed->name, *parsed->args));
+    job->call = nullptr;  // a large call is freed here, off the main thread
+    // The answer goes back to the main thread, where the web view lives.
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* done = static_cast<std::shared_ptr<Job>*>(data);
+          const size_t bytes = (*done)->result ? (*done)->result->size() : 0;
+          answer(*(*done)->reply, (*done)->name, std::move((*done)->result));
+          (*done)->reply.reset();
+          (*done)->result = fail("");
+          // A whole large document went through the worker's heap arena and
+          // this one; glibc keeps freed pages of a thread's arena mapped.
+          if (bytes > kLargeReply) malloc_trim(0);
+          return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Job>(job), [](gpointer data) { delete static_cast<std::shared_ptr<Job>*>(data); });
+  });
 }
 
 EventSink page_event_sink(WebKitWebView* view) {
@@ -83,9 +146,8 @@ EventSink page_event_sink(WebKitWebView* view) {
       GWeakRef view;  // the window may be gone by the time the main loop runs this
       std::string script;
     };
-    // The name goes in as a JSON string, so no event name can become script.
-    auto* delivery = new Delivery{
-        {}, "window.__veltoHostEvent && window.__veltoHostEvent(" + nlohmann::json(event).dump() + ", null)"};
+    log_trip("event", event, 0);
+    auto* delivery = new Delivery{{}, page_event_script(event)};
     g_weak_ref_init(&delivery->view, view);
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,

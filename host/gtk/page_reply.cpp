@@ -12,11 +12,7 @@ PageReply::~PageReply() {
 
 void PageReply::resolve(const std::string& json) {
   if (!reply_) return;
-  JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
-  if (!value) {
-    reject("internal error: the reply is not JSON");
-    return;
-  }
+  JSCValue* value = jsc_value_new_string(context_, json.c_str());
   webkit_script_message_reply_return_value(reply_, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(reply_);

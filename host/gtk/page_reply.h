@@ -17,7 +17,8 @@ class PageReply {
   PageReply(const PageReply&) = delete;
   PageReply& operator=(const PageReply&) = delete;
 
-  // `json` is one JSON text ("null", "{...}", "\"text\"").
+  // `json` is one JSON text ("null", "{...}", "\"text\""). It crosses as a
+  // string, for the page to parse (host/page_wire.h).
   void resolve(const std::string& json);
   void reject(const std::string& text);
 

@@ -152,10 +152,22 @@ function setPadding(list: HTMLElement): void {
 }
 
 /**
- * Measures the drawn rows, re-estimates the others from them, and scrolls by
- * however far that moved the row at the top of the view, so it stays put.
+ * True when the view stands at the very end of the list (the scrollbar
+ * dragged to the bottom). Read before rows are drawn: drawn rows taller than
+ * guessed already move the end away.
  */
-function measure(list: HTMLElement, anchor: number): void {
+function viewAtEnd(): boolean {
+  const view = byId('expanded-view');
+  return view.scrollHeight > view.clientHeight && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
+}
+
+/**
+ * Measures the drawn rows, re-estimates the others from them, and scrolls by
+ * however far that moved the row at the top of the view, so it stays put. A
+ * view `atEnd` stays at the end instead: kept on its top row, it would stop
+ * short of the last rows when they turn out taller than guessed.
+ */
+function measure(list: HTMLElement, anchor: number, atEnd: boolean): void {
   const view = byId('expanded-view');
   const before = win.tops[anchor];
   const gap = parseFloat(getComputedStyle(list).rowGap) || 0;
@@ -186,7 +198,8 @@ function measure(list: HTMLElement, anchor: number): void {
   win.tops = rowTops(win.heights, gap);
   setPadding(list);
   const moved = win.tops[anchor] - before;
-  if (anchor >= win.start && anchor < win.end && moved !== 0) view.scrollTop += moved;
+  if (atEnd) view.scrollTop = view.scrollHeight;
+  else if (anchor >= win.start && anchor < win.end && moved !== 0) view.scrollTop += moved;
 }
 
 /** Draws the list (or the welcome panel) and the collapse button, keeping the scroll offset. */
@@ -197,6 +210,7 @@ export function drawList(ctrl: Controller): void {
   // is typing; the field's commit or Escape redraws afterwards.
   if (openField()) return;
   const scrolled = [view.scrollTop, list.scrollTop];
+  const atEnd = viewAtEnd();
   const spot = focusSpot(list);
   const { page } = ctrl;
   // The welcome panel is prose, not a tree of tasks.
@@ -228,7 +242,7 @@ export function drawList(ctrl: Controller): void {
     setPadding(list);
     drawCollapseButton(page.collapsedHeadings);
     [view.scrollTop, list.scrollTop] = scrolled;
-    measure(list, rowsInBand(win.tops, top, top + 1).start);
+    measure(list, rowsInBand(win.tops, top, top + 1).start, atEnd);
     // A list now shorter than the offset it had is scrolled back by the
     // browser, past the rows just drawn: draw the ones it shows.
     slideWindow();
@@ -247,6 +261,7 @@ export function drawList(ctrl: Controller): void {
 function slideWindow(): void {
   if (win.items.length === 0) return;
   const list = byId('expanded-task-list');
+  const atEnd = viewAtEnd();
   const { from, to, top } = band();
   const { start, end } = rowsInBand(win.tops, from, to);
   if (start === win.start && end === win.end) return;
@@ -287,7 +302,7 @@ function slideWindow(): void {
   win.start = start;
   win.end = end;
   setPadding(list);
-  measure(list, anchor);
+  measure(list, anchor, atEnd);
 }
 
 /**
