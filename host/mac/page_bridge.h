@@ -33,10 +33,6 @@ using TableCommands = std::function<Result<std::string>(std::string_view name, c
 
 namespace velto {
 
-// The script that delivers `event` to the page; the name goes in as a JSON
-// string, so no event name can become script.
-std::string event_script(const char* event);
-
 // An EventSink that delivers events to the page. Safe from any thread: the
 // call hops to the main operation queue, where the web view lives.
 EventSink page_event_sink(WKWebView* view);

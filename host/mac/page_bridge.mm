@@ -5,10 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "host/document_sync.h"
 #include "host/mac/page_reply.h"
 #include "host/mac/shell_services.h"
 #include "host/page_console.h"
 #include "host/page_policy.h"
+#include "host/page_wire.h"
 #include "host/shell_service.h"
 
 namespace {
@@ -58,6 +60,7 @@ bool from_our_page(WKScriptMessage* message) {
 @implementation VeltoPageBridge {
   velto::BannerWindow _banner;
   velto::TableCommands _commands;
+  velto::DocumentSync _sync;
 }
 
 - (instancetype)initWithBanner:(const velto::BannerWindow&)banner {
@@ -85,7 +88,12 @@ bool from_our_page(WKScriptMessage* message) {
   auto reply = std::make_unique<velto::PageReply>(replyHandler);
   if (!from_our_page(message)) return reply->reject("refused: the caller is not the banner page");
 
-  const nlohmann::json call = body_json(message.body);
+  // The page posts its call as one string (host/page_wire.h).
+  nlohmann::json call;
+  if ([message.body isKindOfClass:[NSString class]]) {
+    const char* text = static_cast<NSString*>(message.body).UTF8String;
+    call = velto::parse_page_call_text(text ? text : "");
+  }
   velto::Result<velto::PageCall> parsed = velto::read_page_call(call);
   if (!parsed) return reply->reject(parsed.error());
   const std::string& name = parsed->name;
@@ -96,6 +104,10 @@ bool from_our_page(WKScriptMessage* message) {
   if (!_commands) return reply->reject("not ready: the banner is still starting");
   velto::Result<std::string> result = _commands(name, args);
   if (!result) return reply->reject(result.error());
+  // A document call names the version the page holds ("have"); its reply
+  // then says only what changed since (host/document_sync.h).
+  const auto have = call.find("have");
+  if (have != call.end() && have->is_string()) return reply->resolve(_sync.encode(have->get_ref<const std::string&>(), *result));
   reply->resolve(*result);
 }
 
@@ -103,14 +115,10 @@ bool from_our_page(WKScriptMessage* message) {
 
 namespace velto {
 
-std::string event_script(const char* event) {
-  return "window.__veltoHostEvent && window.__veltoHostEvent(" + nlohmann::json(event).dump() + ", null)";
-}
-
 EventSink page_event_sink(WKWebView* view) {
   __weak WKWebView* weak_view = view;  // the window may be gone by the time the main queue runs this
   return [weak_view](const char* event) {
-    NSString* script = ns_string(event_script(event));
+    NSString* script = ns_string(page_event_script(event));
     [NSOperationQueue.mainQueue addOperationWithBlock:^{
       [weak_view evaluateJavaScript:script completionHandler:nil];
     }];

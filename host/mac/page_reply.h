@@ -1,5 +1,6 @@
 // One answer to one call from the page: WebKit's reply block, called once
-// with a JSON value or an error text. May be answered later (a dialog waits
+// with the reply's JSON text as a string (the page parses it, host/page_wire.h)
+// or an error text. May be answered later (a dialog waits
 // for the user); answering twice is a no-op; an unanswered call resolves
 // with undefined when the reply goes away.
 #pragma once

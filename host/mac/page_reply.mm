@@ -10,13 +10,11 @@ PageReply::~PageReply() {
 // NSDictionary, NSArray, NSString, NSNumber and NSNull into the page's values.
 void PageReply::resolve(const std::string& json) {
   if (!block_) return;
-  NSData* data = [NSData dataWithBytes:json.data() length:json.size()];
-  NSError* error = nil;
-  id value = [NSJSONSerialization JSONObjectWithData:data options:NSJSONReadingFragmentsAllowed error:&error];
+  NSString* text = [[NSString alloc] initWithBytes:json.data() length:json.size() encoding:NSUTF8StringEncoding];
   ReplyBlock block = block_;
   block_ = nil;
-  if (value) block(value, nil);
-  else block(nil, @"bridge: the host's reply is not JSON");
+  if (text) block(text, nil);
+  else block(nil, @"bridge: the host's reply is not UTF-8");
 }
 
 void PageReply::reject(const std::string& text) {
