@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "host/app_config.h"
@@ -105,6 +106,37 @@ Result<std::string> check_task_file(std::string_view file, const std::filesystem
   if (S_ISDIR(info.st_mode)) return refused(std::strerror(EISDIR));
   if (!S_ISREG(info.st_mode)) return refused("not a regular file");
   return path;
+}
+
+int run_command_line(std::span<const std::string_view> args, const RunBanner& run, const SendBannerAction& send) {
+  const CommandLine line = parse_command_line(args);
+  switch (line.request) {
+    case StartRequest::kRun:
+      return run(std::nullopt);
+    case StartRequest::kOpenFile: {
+      // Checked here, before any display or bus: a file that cannot be opened
+      // leaves a running banner as it is.
+      std::error_code no_cwd;
+      const Result<std::string> file = check_task_file(line.file, std::filesystem::current_path(no_cwd));
+      if (!file) {
+        std::fprintf(stderr, "velto: %s\n", file.error().c_str());
+        return kUsageExit;
+      }
+      return run(*file);
+    }
+    case StartRequest::kHelp:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case StartRequest::kVersion:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case StartRequest::kAction:
+      return send(line.action);
+    case StartRequest::kUsageError:
+      std::fputs(usage_error_text(line.error).c_str(), stderr);
+      return kUsageExit;
+  }
+  return kUsageExit;
 }
 
 }  // namespace velto

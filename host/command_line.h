@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,5 +55,12 @@ std::string version_text();
 // with "cannot open 'FILE': " and the reason when it is missing, a folder, not
 // a regular file, or cannot be read.
 Result<std::string> check_task_file(std::string_view file, const std::filesystem::path& cwd);
+
+// Carries out a command line with the backend's own ways to run the banner
+// (with the checked task file, if one was named) and to send an action to a
+// running one; the process's exit status.
+using RunBanner = std::function<int(const std::optional<std::string>& file)>;
+using SendBannerAction = std::function<int(std::string_view action)>;
+int run_command_line(std::span<const std::string_view> args, const RunBanner& run, const SendBannerAction& send);
 
 }  // namespace velto
