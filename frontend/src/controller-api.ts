@@ -26,7 +26,7 @@ export interface PageState {
   dragging: boolean;
   dragSourceLine: number;
   menuOpen: boolean;
-  /** Non-zero (logical px) while the window was enlarged to fit a menu. */
+  /** The height (logical px) an open menu needs the window to be, 0 when none grew it. */
   menuGrewWindow: number;
   autoScrollRunning: boolean;
   autoPinned: boolean;

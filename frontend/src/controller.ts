@@ -71,7 +71,7 @@ export function createController(): Controller {
       // A hide that came while this fit was on its way keeps the ghost bar.
       const logical = byId('banner-view')?.classList.contains('banner-faded')
         ? WINDOW_HEIGHT.ghost
-        : logicalHeight({ ...page, infoOpen: infoOpen() });
+        : Math.max(logicalHeight({ ...page, infoOpen: infoOpen() }), page.menuGrewWindow);
       const rect = fitRect(display, page.widthPct, where, logical);
       await shell.window.setSize(rect.width, rect.height);
       await shell.window.setPosition(rect.x, rect.y);

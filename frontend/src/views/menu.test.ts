@@ -268,7 +268,7 @@ describe('showing and closing', () => {
     await settle();
     // 90 + 150 + 16 = 256 logical px
     expect(p.host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args)).toEqual([{ width: 672, height: 256 }]);
-    expect(p.c.page.menuGrewWindow).toBe(120);
+    expect(p.c.page.menuGrewWindow).toBe(256);
     // Unseen until the resize lands: never drawn at the top-left, nor cut off.
     expect(shown()).toBe(false);
     // Out of the page meanwhile, so it comes back as a menu for screen readers.
@@ -277,6 +277,10 @@ describe('showing and closing', () => {
     await settle();
     expect(shown()).toBe(true);
     expect(place()).toEqual(['30px', '90px']);
+    // A fit while it is open (the pointer coming in fits the window) keeps the menu's room.
+    p.host.calls.length = 0;
+    await p.c.windowFit();
+    expect(p.host.calls.filter((c) => c.cmd === 'shell:window.setSize').map((c) => c.args.height)).toEqual([256]);
     p.host.calls.length = 0;
     key(document.body, 'Escape');
     await settle();

@@ -159,8 +159,9 @@ export async function showMenu(ctrl: Controller, entries: MenuEntry[], x: number
   let pageHeight = window.innerHeight;
   const grown = heightForMenu(y, height, pageHeight);
   if (grown) {
-    // Remember the height to go back to, unless an earlier menu already grew it.
-    if (!ctrl.page.menuGrewWindow) ctrl.page.menuGrewWindow = pageHeight;
+    // Every window fit keeps this height while the menu is open: a fit on its
+    // way (the pointer just came in) must not cut the menu off when it lands.
+    ctrl.page.menuGrewWindow = grown;
     ctrl.page.menuOpen = true; // a click or Escape meanwhile closes it
     // Out of the page while it waits: WebKit's accessibility tree keeps a
     // layer that was laid out unseen as no menu, and its items then report
