@@ -10,6 +10,7 @@
 #include "editing/task_file.h"
 #include "host/app_config.h"
 #include "host/resources.h"
+#include "state/settings.h"
 #include "state/state_file.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,10 @@ void create_new_file(const fs::path& target, std::string_view content) {
   const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
                        std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
   const bool closed = std::fclose(file) == 0;
-  if (written && closed) (void)::link(temp.c_str(), target.c_str());
+  if (written && closed) {
+    // link() refuses a name already there, the user's own file: nothing to do then.
+    [[maybe_unused]] const int linked = ::link(temp.c_str(), target.c_str());
+  }
   ::unlink(temp.c_str());
 }
 
@@ -85,6 +89,12 @@ Result<HostSetup> run_setup_step() {
   setup.shortcut_next_task = data.shortcut_next_task;
   setup.state = std::make_unique<AppState>(*data_dir, std::move(data));
   return setup;
+}
+
+bool take_task_file(AppState& state, const std::string& path) {
+  const Result<AppStateData> pushed = cmd_push_recent_file(state, path);
+  if (!pushed) std::fprintf(stderr, "velto: cannot open %s: %s\n", path.c_str(), pushed.error().c_str());
+  return pushed.ok();
 }
 
 }  // namespace velto

@@ -33,4 +33,10 @@ void tune_allocator_for_commands();
 // existing file, even one that appears meanwhile; failures are ignored.
 void seed_default_task_file(const std::filesystem::path& default_file, const std::filesystem::path& resource_dir);
 
+// A task file named at start or handed over by a second start goes first in
+// the recent files, where the page's start-up looks for the file to reopen,
+// so the page opens it as it opens any file the user chooses. False, with
+// one line on stderr, when it cannot be taken.
+bool take_task_file(AppState& state, const std::string& path);
+
 }  // namespace velto

@@ -22,7 +22,6 @@
 #include "host/gtk/updater_service.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
-#include "state/settings.h"
 
 namespace velto {
 namespace {
@@ -108,17 +107,10 @@ int run_application(const std::optional<std::string>& file) {
   configure_transparent_window(banner.window);
   Result<HostSetup> setup = run_setup_step();
   if (!setup) fatal(setup.error(), 1);
-  // A file to show goes where the page's start-up looks for the file to
-  // reopen; one handed over later, the same way, and then the page is told.
-  // Either way the page opens it as it opens any file the user chooses.
-  auto take_file = [&state = *setup->state](const std::string& path) {
-    const Result<AppStateData> pushed = cmd_push_recent_file(state, path);
-    if (!pushed) std::fprintf(stderr, "velto: cannot open %s: %s\n", path.c_str(), pushed.error().c_str());
-    return pushed.ok();
-  };
-  if (file) take_file(*file);
-  serve_banner_actions(instance, banner.window, emit, [take_file, emit](const std::string& path) {
-    if (take_file(path)) emit("open-file");
+  // One handed over later is taken the same way, and then the page is told.
+  if (file) take_task_file(*setup->state, *file);
+  serve_banner_actions(instance, banner.window, emit, [&state = *setup->state, emit](const std::string& path) {
+    if (take_task_file(state, path)) emit("open-file");
   });
   CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
   CommandWorker worker;  // declared after what its commands use, so it stops first

@@ -14,7 +14,6 @@
 #include "host/mac/transparent_window.h"
 #include "host/setup.h"
 #include "host/shortcuts.h"
-#include "state/settings.h"
 
 namespace velto {
 namespace {
@@ -83,16 +82,10 @@ int run_application(const std::optional<std::string>& file) {
     configure_transparent_window(banner.panel);
     Result<HostSetup> setup = run_setup_step();
     if (!setup) fatal(setup.error(), 1);
-    // A file to show goes where the page's start-up looks for the file to
-    // reopen; one handed over later, the same way, and then the page is told.
-    auto take_file = [&state = *setup->state](const std::string& path) {
-      const Result<AppStateData> pushed = cmd_push_recent_file(state, path);
-      if (!pushed) std::fprintf(stderr, "velto: cannot open %s: %s\n", path.c_str(), pushed.error().c_str());
-      return pushed.ok();
-    };
-    if (file) take_file(*file);
-    serve_banner_actions(banner.panel, emit, [take_file, emit](const std::string& path) {
-      if (take_file(path)) emit("open-file");
+    // One handed over later is taken the same way, and then the page is told.
+    if (file) take_task_file(*setup->state, *file);
+    serve_banner_actions(banner.panel, emit, [&state = *setup->state, emit](const std::string& path) {
+      if (take_task_file(state, path)) emit("open-file");
     });
     CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
     [bridge serveCommands:[&context](std::string_view name, const nlohmann::json& args) {
