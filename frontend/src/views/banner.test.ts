@@ -234,6 +234,22 @@ describe('auto-hide', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  it("fades on the host's leave; the web view's moves at the spot it left from keep it faded", async () => {
+    // XWayland: the web view never sees the pointer go; the host does, and
+    // the view may still report the pointer where it was over the banner.
+    const p = await openPage();
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(0);
+    (window as unknown as { __veltoHostEvent: (name: string) => void }).__veltoHostEvent('pointer-left');
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 6 } });
+
+    enter(p, 120); // the pointer back, on the ghost bar
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
+  });
+
   it('a return before the fade stops both timers', async () => {
     const p = await openPage();
     enter(p);
