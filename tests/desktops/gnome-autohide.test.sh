@@ -2,7 +2,9 @@
 # Auto-hide on GNOME 43, where the banner runs through XWayland: the pointer
 # leaving it for the desktop or the top bar (no X window, so XWayland alone
 # knows) fades it to the ghost bar, and the pointer on the ghost bar brings
-# it back.
+# it back. The Shell keeps the window under its top bar, so the top edge is
+# the bar's: the pointer pushed up there from the desktop, as to any ghost
+# bar, meets the ghost bar on its way and brings the banner back.
 source "$(dirname "$0")/gnome-lib.sh"
 
 tasks=$HOME/today.md
@@ -15,7 +17,7 @@ height_is() { [ "$(banner_geometry | awk '{print $2}')" = "$1" ]; }
 wait_for 90 height_is 120 || fail "no banner on GNOME's XWayland: $(banner_geometry) $(tail -5 "$work/velto.log")"
 read -r w h x y < <(banner_geometry)
 echo "banner at ${w}x${h}+${x}+${y}"
-mid=$((x + w / 2))
+mid=$((x + w / 2)) ghost=24
 sleep 1
 # A fresh XWayland lets the first pointer visit of its session leave
 # unreported, whatever the window: one visit first, then the checks.
@@ -29,8 +31,16 @@ gnome_pointer "$mid,$((y + 40))" "$((mid + 5)),$((y + 45))" "$((mid + 10)),$((y 
 sleep 1.5
 height_is 120 || fail "the banner hid with the pointer on it: $(banner_geometry)"
 gnome_pointer "$mid,600"
-wait_for 10 height_is 6 || fail "the pointer went onto the desktop and the banner stayed: $(banner_geometry)"
+wait_for 10 height_is $ghost || fail "the pointer went onto the desktop and the banner stayed: $(banner_geometry)"
 gnome_pointer "$mid,$((y + 2))" "$((mid + 5)),$((y + 3))"
 wait_for 10 height_is 120 || fail "the ghost bar did not bring the banner back: $(banner_geometry)"
 gnome_pointer "$((mid + 5)),$((y + 40))" "$((mid + 5)),10"
-wait_for 10 height_is 6 || fail "the pointer went onto the top bar and the banner stayed: $(banner_geometry)"
+wait_for 10 height_is $ghost || fail "the pointer went onto the top bar and the banner stayed: $(banner_geometry)"
+
+# Pushed up to the top edge from the desktop, at a brisk pace.
+gnome_pointer "$mid,600"
+wait_for 10 height_is $ghost || fail "the banner did not hide: $(banner_geometry)"
+path=()
+for ((at = 600; at >= 0; at -= 16)); do path+=("$mid,$at"); done
+gnome_pointer "${path[@]}" "$mid,0"
+wait_for 5 height_is 120 || fail "the pointer pushed to the top edge did not bring the banner back: $(banner_geometry)"

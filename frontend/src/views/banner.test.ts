@@ -201,6 +201,7 @@ describe('auto-hide', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(p.host.calls.map((c) => [c.cmd, c.args])).toEqual([
       ['shell:monitors.current', {}],
+      ['shell:window.outerPosition', {}],
       ['shell:window.setSize', { width: 672, height: 6 }],
     ]);
     expect(vi.getTimerCount()).toBe(0);
@@ -248,6 +249,17 @@ describe('auto-hide', () => {
 
     enter(p, 120); // the pointer back, on the ghost bar
     expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
+  });
+
+  it('shrinks to a taller ghost bar where the desktop holds the window below the top edge', async () => {
+    // GNOME keeps the window under its top bar: a pointer pushed to the top
+    // edge only passes the ghost bar on its way.
+    const p = await openPage();
+    p.host.on('shell:window.outerPosition', () => ({ x: 624, y: 32 }));
+    enter(p);
+    leave(p);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 24 } });
   });
 
   it('a return before the fade stops both timers', async () => {
