@@ -2,9 +2,10 @@
 # Auto-hide on GNOME 43, where the banner runs through XWayland: the pointer
 # leaving it for the desktop or the top bar (no X window, so XWayland alone
 # knows) fades it to the ghost bar, and the pointer on the ghost bar brings
-# it back. The Shell keeps the window under its top bar, so the top edge is
-# the bar's: the pointer pushed up there from the desktop, as to any ghost
-# bar, meets the ghost bar on its way and brings the banner back.
+# it back; faded, it shows nothing. The Shell keeps the window under its top
+# bar, so the top edge is the bar's: the pointer pushed up there from the
+# desktop, as to any ghost bar, meets the ghost bar on its way and brings the
+# banner back.
 source "$(dirname "$0")/gnome-lib.sh"
 
 tasks=$HOME/today.md
@@ -32,6 +33,13 @@ sleep 1.5
 height_is 120 || fail "the banner hid with the pointer on it: $(banner_geometry)"
 gnome_pointer "$mid,600"
 wait_for 10 height_is $ghost || fail "the pointer went onto the desktop and the banner stayed: $(banner_geometry)"
+# The ghost bar shows nothing: its pixels are the desktop's below it.
+sleep 0.5
+shot=$(gnome_shot ghost) || fail "no screenshot"
+convert "$shot" -crop "${w}x${ghost}+${x}+${y}" +repage "$shots/ghost-bar.png"
+convert "$shot" -crop "${w}x${ghost}+${x}+$((y + 300))" +repage "$shots/desktop.png"
+differ=$(compare -metric AE "$shots/ghost-bar.png" "$shots/desktop.png" null: 2>&1 || true)
+((differ == 0)) || fail "the faded ghost bar shows $differ pixels of the banner"
 gnome_pointer "$mid,$((y + 2))" "$((mid + 5)),$((y + 3))"
 wait_for 10 height_is 120 || fail "the ghost bar did not bring the banner back: $(banner_geometry)"
 gnome_pointer "$((mid + 5)),$((y + 40))" "$((mid + 5)),10"

@@ -103,3 +103,9 @@ gnome_pointer() {
   done
 }
 
+
+# A screenshot of the Shell's screen into $shots/NAME.png; prints its path.
+gnome_shot() {
+  in_session gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
+    --method org.gnome.Shell.Screenshot.Screenshot false false "$shots/$1.png" >/dev/null && echo "$shots/$1.png"
+}
