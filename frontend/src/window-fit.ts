@@ -4,7 +4,7 @@
 import type { MonitorInfo } from './types';
 
 /** Logical heights of the window, by what is open. */
-export const WINDOW_HEIGHT = { banner: 120, info: 400, settings: 420, list: 500, ghost: 6, ghostHeld: 24 } as const;
+export const WINDOW_HEIGHT = { banner: 120, info: 400, settings: 420, list: 500, ghost: 6, ghostHeld: 32 } as const;
 
 /**
  * The ghost bar's height. At the display's top edge a pointer pushed up stops

@@ -18,7 +18,7 @@ height_is() { [ "$(banner_geometry | awk '{print $2}')" = "$1" ]; }
 wait_for 90 height_is 120 || fail "no banner on GNOME's XWayland: $(banner_geometry) $(tail -5 "$work/velto.log")"
 read -r w h x y < <(banner_geometry)
 echo "banner at ${w}x${h}+${x}+${y}"
-mid=$((x + w / 2)) ghost=24
+mid=$((x + w / 2)) ghost=32
 sleep 1
 # A fresh XWayland lets the first pointer visit of its session leave
 # unreported, whatever the window: one visit first, then the checks.

@@ -259,7 +259,7 @@ describe('auto-hide', () => {
     enter(p);
     leave(p);
     await vi.advanceTimersByTimeAsync(800);
-    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 24 } });
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 32 } });
   });
 
   it('a return before the fade stops both timers', async () => {
