@@ -24,7 +24,7 @@ import type { AppStateData, MonitorInfo, TodoDocument } from './types';
 import { announceTask } from './views/announce';
 import { refusedScheme } from './views/links';
 import { stepWalkaround } from './views/walkaround';
-import { WINDOW_HEIGHT, bannerWidth, fitRect, logicalHeight, pickDisplay } from './window-fit';
+import { WINDOW_HEIGHT, bannerWidth, fitRect, ghostHeight, logicalHeight, pickDisplay } from './window-fit';
 
 /** A closing view folds for this long before the window shrinks. */
 export const CLOSE_WAIT_MS = 400;
@@ -84,6 +84,7 @@ export function createController(): Controller {
     try {
       const display = await shell.monitors.current();
       if (!display) return;
+      if (logical === WINDOW_HEIGHT.ghost) logical = ghostHeight((await shell.window.outerPosition()).y, display.y);
       await shell.window.setSize(bannerWidth(display, page.widthPct), Math.round(logical * display.scale_factor));
     } catch (e) {
       logError(e);

@@ -65,4 +65,11 @@ export interface UpdateInfo {
   pub_date?: string;
 }
 
-export type HostEvent = 'file-changed' | 'shortcut-next-task' | 'shortcut-status' | 'app-show' | 'app-hide' | 'open-file';
+export type HostEvent =
+  | 'file-changed'
+  | 'shortcut-next-task'
+  | 'shortcut-status'
+  | 'app-show'
+  | 'app-hide'
+  | 'open-file'
+  | 'pointer-left';

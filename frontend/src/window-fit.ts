@@ -4,7 +4,18 @@
 import type { MonitorInfo } from './types';
 
 /** Logical heights of the window, by what is open. */
-export const WINDOW_HEIGHT = { banner: 120, info: 400, settings: 420, list: 500, ghost: 6 } as const;
+export const WINDOW_HEIGHT = { banner: 120, info: 400, settings: 420, list: 500, ghost: 6, ghostHeld: 32 } as const;
+
+/**
+ * The ghost bar's height. At the display's top edge a pointer pushed up stops
+ * on it, however fast it comes. A desktop that holds the window lower (GNOME
+ * keeps it under its top bar) leaves the edge to itself: there the pointer
+ * only passes the ghost bar on its way up, and a taller one catches it.
+ * Both positions in the same (physical) pixels.
+ */
+export function ghostHeight(windowY: number, displayY: number): number {
+  return windowY > displayY ? WINDOW_HEIGHT.ghostHeld : WINDOW_HEIGHT.ghost;
+}
 
 export interface OpenViews {
   listOpen: boolean;

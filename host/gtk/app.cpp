@@ -17,6 +17,7 @@
 #include "host/gtk/banner_window.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/page_bridge.h"
+#include "host/gtk/pointer_leave.h"
 #include "host/gtk/system_theme.h"
 #include "host/gtk/transparent_window.h"
 #include "host/gtk/updater_service.h"
@@ -101,6 +102,7 @@ int run_application(const std::optional<std::string>& file) {
   PageBridge bridge(banner);
   const EventSink emit = page_event_sink(banner.view);
   GtkShell shell(banner.window, emit);
+  report_pointer_leave(banner, emit);
   add_quit_accelerator(banner.window);
 
   // The set-up step, before any command is served.

@@ -129,6 +129,7 @@ export function fakeHost(initial: { state?: AppStateData; document?: TodoDocumen
     'shell:monitors.current': () => DISPLAY,
     'shell:window.setSize': () => null,
     'shell:window.setPosition': () => null,
+    'shell:window.outerPosition': () => ({ x: 624, y: 0 }),
     'shell:window.show': () => null,
     'shell:window.close': () => null,
     'shell:updater.check': () => {

@@ -201,6 +201,7 @@ describe('auto-hide', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(p.host.calls.map((c) => [c.cmd, c.args])).toEqual([
       ['shell:monitors.current', {}],
+      ['shell:window.outerPosition', {}],
       ['shell:window.setSize', { width: 672, height: 6 }],
     ]);
     expect(vi.getTimerCount()).toBe(0);
@@ -232,6 +233,33 @@ describe('auto-hide', () => {
     p.c.armAutoHide();
     enter(p, 150);
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("fades on the host's leave; the web view's moves at the spot it left from keep it faded", async () => {
+    // XWayland: the web view never sees the pointer go; the host does, and
+    // the view may still report the pointer where it was over the banner.
+    const p = await openPage();
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(0);
+    (window as unknown as { __veltoHostEvent: (name: string) => void }).__veltoHostEvent('pointer-left');
+    enter(p, 100);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(true);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 6 } });
+
+    enter(p, 120); // the pointer back, on the ghost bar
+    expect(p.el('banner-view').classList.contains('banner-faded')).toBe(false);
+  });
+
+  it('shrinks to a taller ghost bar where the desktop holds the window below the top edge', async () => {
+    // GNOME keeps the window under its top bar: a pointer pushed to the top
+    // edge only passes the ghost bar on its way.
+    const p = await openPage();
+    p.host.on('shell:window.outerPosition', () => ({ x: 624, y: 32 }));
+    enter(p);
+    leave(p);
+    await vi.advanceTimersByTimeAsync(800);
+    expect(p.host.calls.at(-1)).toEqual({ cmd: 'shell:window.setSize', args: { width: 672, height: 32 } });
   });
 
   it('a return before the fade stops both timers', async () => {

@@ -2,7 +2,7 @@
 // pointer tracking behind auto-hide. Drawing lives in banner-draw.ts.
 
 import type { Controller } from '../controller-api';
-import { commands, shell } from '../host';
+import { commands, listen, shell } from '../host';
 import { sleep } from '../page-state';
 import { drawBanner, drawTick } from './banner-draw';
 import { showPin } from './banner-icons';
@@ -144,9 +144,14 @@ export function mountBanner(c: Controller): void {
   }
 
   let lastPointer = '';
+  // Where the pointer was when the host said it left: XWayland does not know
+  // where it went, so the web view may still report it there afterwards.
+  let leftAt = '';
 
   function pointerIn(e: MouseEvent): void {
     const at = `${e.screenX},${e.screenY}`;
+    if (!pointerInside && at === leftAt) return;
+    leftAt = '';
     const moved = at !== lastPointer;
     lastPointer = at;
     if (pointerInside) {
@@ -166,6 +171,12 @@ export function mountBanner(c: Controller): void {
     if (!pointerInside) return;
     pointerInside = false;
     leaveCheck();
+  }
+
+  /** The host saw the pointer leave the window (XWayland, X11). */
+  function pointerLeftWindow(): void {
+    leftAt = lastPointer;
+    pointerOut();
   }
 
   function attachHandlers(): void {
@@ -193,6 +204,7 @@ export function mountBanner(c: Controller): void {
     root.addEventListener('mouseleave', pointerOut);
     document.addEventListener('mouseout', (e) => e.relatedTarget === null && pointerOut());
     window.addEventListener('blur', pointerOut);
+    listen('pointer-left', pointerLeftWindow);
     // The keyboard wakes a faded banner as the pointer does: nothing may take
     // the focus or a key unseen. It fades again when the window loses the focus.
     const wakeForKeys = () => {
