@@ -28,9 +28,18 @@ function speakInLiveRegion(message: string): void {
   region.textContent = message;
 }
 
+/**
+ * The banner's focused tick box is a new element once its task changes
+ * (banner-draw.ts): a reader says it, named by the new task, as the focus
+ * lands. Said again, the task would be heard twice.
+ */
+function focusSaysIt(): boolean {
+  return document.hasFocus() && document.activeElement?.id === 'btn-done';
+}
+
 export async function announceTask(): Promise<void> {
   const message = taskAnnouncement();
-  if (!message) return;
+  if (!message || focusSaysIt()) return;
   const said = await shell.a11y.announce(message).catch(() => false);
   if (!said) speakInLiveRegion(message);
 }

@@ -154,6 +154,14 @@ describe('announcing the task', () => {
     await settle();
     expect(spoken).toEqual(['Buy eggs']);
     expect(said()).toBe('');
+    // From the focused tick box, the new box's focus says the task already.
+    el('btn-done').focus();
+    const again = p.c.navigate('next');
+    await vi.advanceTimersByTimeAsync(400);
+    await again;
+    await settle();
+    expect(el('btn-done').getAttribute('aria-label')).toBe('Done: Read');
+    expect(spoken).toEqual(['Buy eggs']);
   });
 
   it('falls back to the live region when the host cannot say it', async () => {
