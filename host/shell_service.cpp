@@ -111,6 +111,11 @@ Result<ShellRequest> read_shell_request(std::string_view name, const nlohmann::j
     return ShellRequest{r::WriteClipboard{std::move(*text)}};
   }
   if (name == "shell:shortcut.problem") return ShellRequest{r::ShortcutProblem{}};
+  if (name == "shell:a11y.announce") {
+    auto text = text_arg(args, "text", service);
+    if (!text) return fail(text.error());
+    return ShellRequest{r::Announce{std::move(*text)}};
+  }
   if (name == "shell:updater.check") return ShellRequest{r::CheckForUpdate{}};
   if (name == "shell:updater.downloadAndInstall") return ShellRequest{r::InstallUpdate{}};
   return fail("command " + std::string(name) + " not found");

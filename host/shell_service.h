@@ -1,6 +1,7 @@
 // The window shell's own services, which the page calls under "shell:" names
 // beside the command table: window size and place, displays, file dialogs,
-// clipboard, updater, input region, and whether the global shortcut holds. This is the table and its argument rules; each backend
+// clipboard, updater, input region, whether the global shortcut holds, and
+// announcements for screen readers. This is the table and its argument rules; each backend
 // (host/gtk, host/mac) performs the request it gets back and answers with
 // the replies below, so the page sees the same shapes everywhere.
 #pragma once
@@ -60,6 +61,11 @@ struct WriteClipboard {
   std::string text;
 };
 struct ShortcutProblem {};  // host/shortcuts.h's text, or null when it holds
+// Tells assistive technology the task now on show. The reply is true when the
+// backend said it itself, false when the page's own live region should.
+struct Announce {
+  std::string text;
+};
 struct CheckForUpdate {};
 struct InstallUpdate {};
 }  // namespace shell_request
@@ -70,7 +76,8 @@ using ShellRequest =
                  shell_request::OuterPosition, shell_request::ScaleFactor, shell_request::Show, shell_request::Hide,
                  shell_request::Focus, shell_request::Close, shell_request::ListMonitors,
                  shell_request::CurrentMonitor, shell_request::FileDialog, shell_request::WriteClipboard,
-                 shell_request::ShortcutProblem, shell_request::CheckForUpdate, shell_request::InstallUpdate>;
+                 shell_request::ShortcutProblem, shell_request::Announce, shell_request::CheckForUpdate,
+                 shell_request::InstallUpdate>;
 
 // Reads one call. An unknown name fails with "command <name> not found", a
 // bad argument with the shell's argument error naming it and the service.

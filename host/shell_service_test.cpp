@@ -62,6 +62,7 @@ TEST(ReadShellRequest, WindowArguments) {
        "invalid args 'width' for command 'shell:window.setInputRegion': out of range"},
       {"shell:clipboard.writeText", json{{"text", 5}},
        "invalid args 'text' for command 'shell:clipboard.writeText': expected a string"},
+      {"shell:a11y.announce", json::object(), "invalid args 'text' for command 'shell:a11y.announce': missing required key"},
       {"shell:dialog.save", json{{"defaultName", nullptr}},
        "invalid args 'defaultName' for command 'shell:dialog.save': expected a string"},
       {"shell:window.SetSize", json::object(), "command shell:window.SetSize not found"},
@@ -92,6 +93,7 @@ TEST(ReadShellRequest, EveryNameOfThePage) {
       {"shell:dialog.open", ShellRequest(r::FileDialog{}).index()},
       {"shell:clipboard.writeText", ShellRequest(r::WriteClipboard{}).index()},
       {"shell:shortcut.problem", ShellRequest(r::ShortcutProblem{}).index()},
+      {"shell:a11y.announce", ShellRequest(r::Announce{}).index()},
       {"shell:updater.check", ShellRequest(r::CheckForUpdate{}).index()},
       {"shell:updater.downloadAndInstall", ShellRequest(r::InstallUpdate{}).index()},
   };

@@ -153,6 +153,9 @@ export function fakeShell({ displays = DEFAULT_DISPLAYS, onResize, update } = {}
           return null;
         case 'shell:shortcut.problem':
           return null;
+        case 'shell:a11y.announce':
+          // As on macOS: the page's live region speaks.
+          return false;
         case 'shell:window.close':
           shell.closed++;
           return null;

@@ -115,7 +115,7 @@ export function createController(): Controller {
     text?.classList.replace(out, into);
     await sleep(ROLL_HALF_MS);
     text?.classList.remove(into);
-    announceTask();
+    void announceTask();
   }
 
   /**

@@ -244,6 +244,10 @@ export const shell = {
     focus: () => call<null>('shell:window.focus'),
     close: () => call<null>('shell:window.close'),
   },
+  a11y: {
+    /** Says `text` to assistive technology; false when the host leaves that to the page's live region. */
+    announce: (text: string) => call<boolean>('shell:a11y.announce', { text }),
+  },
   shortcut: {
     /** Why the global shortcut does not work here, in the user's words; null when it does. */
     problem: () => call<string | null>('shell:shortcut.problem'),

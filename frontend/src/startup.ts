@@ -54,7 +54,7 @@ async function onFileChanged(c: Controller): Promise<void> {
     c.setDocument(await commands.parseTasks(c.page.filePath!));
     c.redraw();
     // An edit elsewhere that changed the task on show is news; one that did not is not.
-    if (taskAnnouncement() !== before) announceTask();
+    if (taskAnnouncement() !== before) void announceTask();
   } catch (e) {
     c.logError(e);
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <type_traits>
 
+#include "host/gtk/announcer.h"
 #include "host/gtk/displays.h"
 #include "host/gtk/gtk_shell.h"
 #include "host/gtk/updater_service.h"
@@ -130,6 +131,9 @@ void run_shell_service(GtkWindow* window, std::string_view name, const nlohmann:
           reply->resolve(kNullReply);
         } else if constexpr (std::is_same_v<T, r::ShortcutProblem>) {
           reply->resolve(shortcut_problem_reply());
+        } else if constexpr (std::is_same_v<T, r::Announce>) {
+          announce(window, req.text);
+          reply->resolve("true");
         } else {
           static_assert(std::is_same_v<T, r::CheckForUpdate> || std::is_same_v<T, r::InstallUpdate>);
           run_updater_service(name, std::move(reply));

@@ -131,6 +131,9 @@ void run_shell_service(NSPanel* panel, std::string_view name, const nlohmann::js
           reply->resolve(kNullReply);
         } else if constexpr (std::is_same_v<T, r::ShortcutProblem>) {
           reply->resolve(shortcut_problem_reply());
+        } else if constexpr (std::is_same_v<T, r::Announce>) {
+          // VoiceOver follows the page's live region in WKWebView.
+          reply->resolve("false");
         } else if constexpr (std::is_same_v<T, r::CheckForUpdate>) {
           run_updater_service(false, std::move(reply));
         } else {

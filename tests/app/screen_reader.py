@@ -13,6 +13,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 DUMPED_STATES = {
     pyatspi.STATE_FOCUSED,
@@ -62,10 +63,37 @@ def dump(obj, depth=0):
             dump(child, depth + 1)
 
 
+# Names of the info bars shown so far (the host's announcements).
+shown = []
+
+
+def on_showing(event):
+    if event.detail1 and event.source.getRole() == pyatspi.ROLE_INFO_BAR:
+        shown.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
+
+def pump():
+    """Delivers the accessibility events that have arrived."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def settle(seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        pump()
+        time.sleep(0.05)
+
+
 def wait_for(what, probe, seconds=15):
     """Polls probe() every 100 ms until it returns something truthy."""
     deadline = time.monotonic() + seconds
     while True:
+        pump()
         try:
             found = probe()
         except Exception:  # an object vanishing mid-walk; look again
@@ -210,24 +238,27 @@ def _():
     wait_for("Auto-Scroll released", lambda: pyatspi.STATE_PRESSED not in states(button("Auto-Scroll")), 5)
 
 
-@item("3. a step is announced once it has rolled in")
+@item("3. a step is announced once it has rolled in, once, even to a reader without live regions")
 def _():
-    # The live region holds the new task, and the tick box's name follows it.
+    # Orca 43 follows no live region in a WebKitGTK page: the host shows an
+    # info bar named by the new task, which Orca presents from any window. The
+    # page's live region stays empty then, so a reader that follows both hears
+    # the task once.
     nxt = button("Next task")
     nxt.queryComponent().grabFocus()
     wait_for('focus on "Next task"', lambda: (focused() or tick).name == "Next task", 5)
+    if shown:
+        fail(f"info bars shown before any step (start-up, toggles): {shown}")
     press(nxt)
     wait_for("the banner on Buy eggs", lambda: any(text_of(o) == "Buy eggs" for o in walk(page())), 5)
     wait_for("the tick box renamed to the next task", lambda: find(pyatspi.ROLE_CHECK_BOX, "Done: Buy eggs"), 5)
-    wait_for(
-        "the live region",
-        lambda: any(
-            "container-live:polite" in (o.getAttributes() or []) and text_of(o) == "Buy eggs" and o.getRole() != pyatspi.ROLE_DOCUMENT_WEB
-            for o in walk(page())
-            if o.name != "Done: Buy eggs"
-        ),
-        5,
-    )
+    wait_for("an info bar shown with the new task", lambda: "Buy eggs" in shown, 5)
+    settle(1)
+    if shown != ["Buy eggs"]:
+        fail(f"info bars shown after one step: {shown}")
+    live = [text_of(o) for o in walk(page()) if "container-live:polite" in (o.getAttributes() or []) and text_of(o)]
+    if any("Buy eggs" in t for t in live):
+        fail(f"the live region says it as well: {live}")
 
 
 @item("7. every Tab stop is a named control, and Tab goes round")

@@ -125,6 +125,8 @@ export function fakeHost(initial: { state?: AppStateData; document?: TodoDocumen
     cmd_get_tutorial_path: () => '/usr/share/velto/USER_GUIDE.md',
     open_file_natively: () => null,
     'shell:shortcut.problem': () => null,
+    // As on macOS: the page's live region speaks.
+    'shell:a11y.announce': () => false,
     'shell:monitors.list': () => [DISPLAY],
     'shell:monitors.current': () => DISPLAY,
     'shell:window.setSize': () => null,

@@ -125,6 +125,7 @@ describe('announcing the task', () => {
     expect(said()).toBe('');
     await vi.advanceTimersByTimeAsync(1);
     await stepping;
+    await settle();
     expect(said()).toBe('Buy eggs');
   });
 
@@ -139,6 +140,41 @@ describe('announcing the task', () => {
     await settle();
     expect(said()).toBe('Buy milk, done');
     expect(spy.errors).not.toHaveBeenCalled();
+  });
+
+  it('leaves it to a host that says it itself, once per step, so a reader never hears it twice', async () => {
+    const host = fakeHost({ state: state({ recent_files: [FILE] }), document: tasks() });
+    const spoken: string[] = [];
+    host.on('shell:a11y.announce', (a: any) => (spoken.push(a.text), true));
+    const p = await viewPage(host);
+    expect(spoken).toEqual([]);
+    const stepping = p.c.navigate('next');
+    await vi.advanceTimersByTimeAsync(400);
+    await stepping;
+    await settle();
+    expect(spoken).toEqual(['Buy eggs']);
+    expect(said()).toBe('');
+    // From the focused tick box, the new box's focus says the task already.
+    el('btn-done').focus();
+    const again = p.c.navigate('next');
+    await vi.advanceTimersByTimeAsync(400);
+    await again;
+    await settle();
+    expect(el('btn-done').getAttribute('aria-label')).toBe('Done: Read');
+    expect(spoken).toEqual(['Buy eggs']);
+  });
+
+  it('falls back to the live region when the host cannot say it', async () => {
+    const host = fakeHost({ state: state({ recent_files: [FILE] }), document: tasks() });
+    host.on('shell:a11y.announce', () => {
+      throw 'command shell:a11y.announce not found';
+    });
+    const p = await viewPage(host);
+    const stepping = p.c.navigate('next');
+    await vi.advanceTimersByTimeAsync(400);
+    await stepping;
+    await settle();
+    expect(said()).toBe('Buy eggs');
   });
 });
 
