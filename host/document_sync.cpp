@@ -230,12 +230,15 @@ std::string patch_entries(const DocumentPrint& before, const DocumentPrint& afte
 
 }  // namespace
 
-std::string DocumentSync::encode(std::string_view have, std::string_view document_json) {
+std::string DocumentSync::encode(std::string_view have, std::string_view document_json,
+                                 std::optional<RememberedText> source) {
   Outline now;
   const bool is_document = outline_of(document_json, now);
   std::lock_guard lock(mutex_);
+  source_ = std::move(source);
   if (!is_document) {  // not ours to patch: whole, and the next one too
     sent_ = {};
+    source_.reset();
     return "{\"v\":\"\",\"doc\":" + std::string(document_json) + "}";
   }
   DocumentPrint next = print_of(document_json, now);
@@ -258,9 +261,21 @@ std::string DocumentSync::encode(std::string_view have, std::string_view documen
   return reply;
 }
 
+std::optional<HeldDocument> DocumentSync::unchanged_since(std::string_view have, const RememberedText& source) {
+  std::lock_guard lock(mutex_);
+  if (have.empty() || have != sent_.version || !source_ || source_->print != source.print ||
+      source_->path.lexically_normal() != source.path.lexically_normal())
+    return std::nullopt;
+  HeldDocument held{"{\"v\":\"" + sent_.version + "\"}", {}};
+  held.task_counts.reserve(sent_.sections.size());
+  for (const DocumentPrint::SectionPrint& section : sent_.sections) held.task_counts.push_back(section.task_count);
+  return held;
+}
+
 void DocumentSync::forget() {
   std::lock_guard lock(mutex_);
   sent_ = {};
+  source_.reset();
 }
 
 }  // namespace velto

@@ -113,5 +113,46 @@ TEST(DocumentSync, APageThatIsBehindOrHoldsNothingGetsTheWholeDocument) {
   EXPECT_EQ(kind_of(json::parse(sync.encode("", doc))), "whole");
 }
 
+TEST(DocumentSync, UnchangedOnlyWhenThePageHoldsWhatTheSameTextGave) {
+  const std::string text = "# A\n- [ ] one\n## B\n- [ ] two\n- [ ] three\n";
+  const RememberedText source{"/tmp/tasks.txt", text_print(text)};
+  struct Case {
+    std::string name;
+    std::string have;  // "v": the version sent
+    RememberedText asked;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"same file, same text", "v", source, true},
+      {"same file, spelled otherwise", "v", {"/tmp/./tasks.txt", source.print}, true},
+      {"the text changed", "v", {source.path, text_print("# A\n- [x] one\n## B\n- [ ] two\n- [ ] three\n")}, false},
+      {"another file with the same text", "v", {"/tmp/other.txt", source.print}, false},
+      {"the page holds nothing", "", source, false},
+      {"the page holds something else", "0123456789abcdef", source, false},
+  };
+  for (const Case& c : cases) {
+    DocumentSync sync;
+    const std::string v = json::parse(sync.encode("", json_of(text), source))["v"];
+    const std::optional<HeldDocument> held = sync.unchanged_since(c.have == "v" ? v : c.have, c.asked);
+    ASSERT_EQ(held.has_value(), c.unchanged) << c.name;
+    if (!held) continue;
+    EXPECT_EQ(json::parse(held->reply), json({{"v", v}})) << c.name;
+    EXPECT_EQ(held->task_counts, (std::vector<size_t>{1, 2})) << c.name;
+  }
+
+  // Only what the last reply was built from counts.
+  DocumentSync sync;
+  std::string v = json::parse(sync.encode("", json_of(text), source))["v"];
+  v = json::parse(sync.encode(v, json_of(text)))["v"];  // same document, its text not known
+  EXPECT_FALSE(sync.unchanged_since(v, source));
+  v = json::parse(sync.encode(v, json_of(text), source))["v"];
+  sync.forget();
+  EXPECT_FALSE(sync.unchanged_since(v, source));
+  v = json::parse(sync.encode("", json_of(text), source))["v"];
+  (void)sync.encode(v, "null", source);  // not a document
+  EXPECT_FALSE(sync.unchanged_since("", source));
+  EXPECT_FALSE(sync.unchanged_since(v, source));
+}
+
 }  // namespace
 }  // namespace velto
