@@ -228,6 +228,35 @@ std::string patch_entries(const DocumentPrint& before, const DocumentPrint& afte
   return out;
 }
 
+// The whole document as the page is sent it: a task whose heading path is
+// the previous task's says 0 instead (at 100,000 tasks, over a quarter of
+// the text), and the page gives it that task's. The keys keep their order.
+std::string whole_document(std::string_view json, const Outline& outline) {
+  std::string out;
+  out.reserve(json.size());
+  const char* copied = json.data();  // json up to here is in `out`
+  std::string_view previous;         // the previous task's heading path, as text
+  for (const Outline::SectionParts& section : outline.sections) {
+    for (std::string_view task : section.tasks) {
+      std::string_view path;
+      each_member(task, [&](std::string_view key, std::string_view, std::string_view value) {
+        if (key == "heading_path") path = value;
+        return path.empty();
+      });
+      if (path.empty() || path == "0") continue;
+      if (path != previous) {
+        previous = path;
+        continue;
+      }
+      out.append(copied, path.data());
+      out.push_back('0');
+      copied = path.data() + path.size();
+    }
+  }
+  out.append(copied, json.data() + json.size());
+  return out;
+}
+
 }  // namespace
 
 std::string DocumentSync::encode(std::string_view have, std::string_view document_json,
@@ -252,9 +281,10 @@ std::string DocumentSync::encode(std::string_view have, std::string_view documen
     }
   }
   if (reply.empty()) {
-    reply.reserve(document_json.size() + 48);
+    const std::string doc = whole_document(document_json, now);
+    reply.reserve(doc.size() + 48);
     reply = "{\"v\":\"" + next.version + "\",\"doc\":";
-    reply += document_json;
+    reply += doc;
     reply.push_back('}');
   }
   sent_ = std::move(next);

@@ -4,7 +4,9 @@
 //
 // A call that returns a document carries "have": the version of the
 // document the page holds ("" for none). Its reply is one of
-//   {"v":V,"doc":<document>}                    the whole document
+//   {"v":V,"doc":<document>}                    the whole document, where a
+//                                               task's "heading_path": 0 is
+//                                               the previous task's
 //   {"v":V}                                     unchanged: keep what you have
 //   {"v":V,"base":B,"set":[[path,value],...]}   the document B with changes
 // where a path is [] (the document's own fields: title, description),
