@@ -34,15 +34,9 @@ Result<std::string> read_task_text(const fs::path& path, std::string_view read_p
 
 namespace {
 
-struct Fingerprint {
-  size_t size;
-  size_t hash;
-  bool operator==(const Fingerprint&) const = default;
-};
-
 struct Remembered {
   std::mutex mutex;
-  std::unordered_map<std::string, Fingerprint> files;
+  std::unordered_map<std::string, TextPrint> files;
 };
 
 Remembered& remembered() {
@@ -52,25 +46,33 @@ Remembered& remembered() {
 
 std::string key_of(const fs::path& path) { return path.lexically_normal().string(); }
 
-Fingerprint fingerprint(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+// Per thread: a command and the reply built from its text run on one thread,
+// while the watcher remembers on its own.
+thread_local std::optional<RememberedText> last_here;
 
 }  // namespace
 
+TextPrint text_print(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+
+std::optional<RememberedText> take_last_remembered_here() { return std::exchange(last_here, std::nullopt); }
+
 void remember_task_text(const fs::path& path, std::string_view text) {
-  const Fingerprint print = fingerprint(text);  // hashed outside the lock
+  const TextPrint print = text_print(text);  // hashed outside the lock
+  last_here = RememberedText{path, print};
   std::string key = key_of(path);
   std::lock_guard lock(remembered().mutex);
   remembered().files.insert_or_assign(std::move(key), print);
 }
 
 void forget_task_text(const fs::path& path) {
+  last_here.reset();
   std::string key = key_of(path);
   std::lock_guard lock(remembered().mutex);
   remembered().files.erase(key);
 }
 
 bool is_remembered_task_text(const fs::path& path, std::string_view text) {
-  const Fingerprint print = fingerprint(text);
+  const TextPrint print = text_print(text);
   const std::string key = key_of(path);
   std::lock_guard lock(remembered().mutex);
   const auto found = remembered().files.find(key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,22 @@ void remember_task_text(const std::filesystem::path& path, std::string_view text
 // After a failed write nothing is known of the file: every change is news.
 void forget_task_text(const std::filesystem::path& path);
 bool is_remembered_task_text(const std::filesystem::path& path, std::string_view text);
+
+// A task file's text as the host keeps it between commands: its size and a
+// hash, enough to tell that the file still says what a document was built from.
+struct TextPrint {
+  size_t size = 0;
+  size_t hash = 0;
+  bool operator==(const TextPrint&) const = default;
+};
+TextPrint text_print(std::string_view text);
+
+// The text the last remember_task_text on this thread was given, with its
+// path: what the document a command just built came from. Taken once.
+struct RememberedText {
+  std::filesystem::path path;
+  TextPrint print;
+};
+std::optional<RememberedText> take_last_remembered_here();
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "editing/line_edits.h"
 #include "editing/reading.h"
+#include "editing/task_file.h"
 #include "host/command_args.h"
 #include "host/file_watcher.h"
 #include "host/opener.h"
@@ -200,6 +201,27 @@ const CommandRow* find_command(std::string_view name) {
   return nullptr;
 }
 
+// cmd_navigate_task for a page. The file is read either way (that is cheap);
+// when it still says what the page's document was built from, only the
+// cursor moves and the reply is "unchanged".
+Result<std::string> navigate_for_page(CommandContext& c, const Args& a, const PageDocument& page) {
+  const std::string& direction = text(a, 1);
+  RememberedText source{task_file_path(c.state.data_dir, text(a, 0)), {}};
+  Result<std::string> file_text = read_task_text(source.path, "read: ");
+  if (!file_text) return fail(file_text.error());
+  source.print = text_print(*file_text);
+  if (std::optional<HeldDocument> held = page.sync.unchanged_since(page.have, source)) {
+    std::string().swap(*file_text);
+    if (Status moved = move_cursor(c.state, held->task_counts, direction); !moved) return fail(moved.error());
+    return std::move(held->reply);
+  }
+  Result<TodoDocument> doc = navigate_in_text(c.state, *file_text, direction);
+  std::string().swap(*file_text);
+  Result<std::string> result = reply(std::move(doc));
+  if (!result) return result;
+  return page.sync.encode(page.have, *result, std::move(source));
+}
+
 }  // namespace
 
 bool is_table_command(std::string_view name) { return find_command(name) != nullptr; }
@@ -226,7 +248,8 @@ bool runs_off_main_thread(std::string_view name) {
   return false;
 }
 
-Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args) {
+Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args,
+                                     const PageDocument* page) {
   const CommandRow* row = find_command(name);
   if (!row) return fail("command " + std::string(name) + " not found");
   Result<Args> decoded = decode_args(row->name, row->args, args);
@@ -235,7 +258,12 @@ Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name,
   // in a command becomes its error text. Records change only by whole-record
   // commits, so a command that throws leaves AppState as it was.
   try {
-    return row->run(ctx, *decoded);
+    if (!page) return row->run(ctx, *decoded);
+    if (row->name == "cmd_navigate_task") return navigate_for_page(ctx, *decoded, *page);
+    (void)take_last_remembered_here();  // what an earlier command read is not this one's
+    Result<std::string> result = row->run(ctx, *decoded);
+    if (!result) return result;
+    return page->sync.encode(page->have, *result, take_last_remembered_here());
   } catch (const std::exception& e) {
     return fail(std::string("internal error: ") + e.what());
   }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "host/document_sync.h"
 #include "host/shell.h"
 #include "state/app_state.h"
 
@@ -37,8 +38,20 @@ std::vector<std::string> command_synopses();
 // time. The others drive the window, the shortcut or the desktop.
 bool runs_off_main_thread(std::string_view name);
 
+// A call from the page that names the version of the document it holds
+// ("have"), and what that page was sent (host/document_sync.h).
+struct PageDocument {
+  DocumentSync& sync;
+  std::string_view have;
+};
+
 // Decodes the arguments and runs one command of the table: its compact JSON
-// result text, or the error text (command-not-found and argument errors included).
-Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args);
+// result text, or the error text (command-not-found and argument errors
+// included). With `page`, the result goes out as that page is sent it: the
+// whole document, "unchanged" or a patch. A step of the cursor through a
+// file that still says what the page's document was built from then
+// neither parses the file nor builds the document again.
+Result<std::string> dispatch_command(CommandContext& ctx, std::string_view name, const nlohmann::json& args,
+                                     const PageDocument* page = nullptr);
 
 }  // namespace velto

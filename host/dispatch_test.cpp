@@ -8,6 +8,8 @@
 
 #include "base/file_io.h"
 #include "base/large_allocation_failures.h"
+#include "document/document.h"
+#include "editing/reading.h"
 
 namespace fs = std::filesystem;
 
@@ -138,6 +140,65 @@ TEST_F(Dispatch, LineEditsPassTheSeenTextOn) {
     args.erase("expectedText");
     EXPECT_TRUE(run(nullptr, name, args).ok()) << name;
   }
+}
+
+// A tick as the page makes it: the toggle's reply, then a step of the cursor
+// through the file that still says the same, answered without the document.
+// Any change on disk, of the same size or not, is read and sent.
+TEST_F(Dispatch, APageStepsWithoutTheDocumentOnlyWhileTheFileSaysTheSame) {
+  const fs::path file = dir_ / "t.txt";
+  std::ofstream(file) << "# A\n- [ ] one\n- [ ] two\n## B\n- [ ] three\n";
+  DocumentSync sync;
+  std::string have;
+  auto page_call = [&](const char* name, json args) {
+    args["filePath"] = file.string();
+    const PageDocument page{sync, have};
+    CommandContext ctx{*state_, nullptr, [](const char*) {}, dir_};
+    Result<std::string> result = dispatch_command(ctx, name, args, &page);
+    EXPECT_TRUE(result.ok()) << name << ": " << result.error();
+    const json reply = json::parse(result.ok() ? *result : "{}");
+    have = reply.value("v", "");
+    return reply;
+  };
+  auto cursor = [&] {
+    Result<StateLock> lock = state_->lock_data();
+    return std::pair{lock->data().current_section, lock->data().current_task};
+  };
+  using Cursor = std::pair<uint64_t, uint64_t>;
+
+  EXPECT_TRUE(page_call("cmd_parse_tasks", json::object()).contains("doc"));
+  EXPECT_TRUE(page_call("cmd_toggle_task", {{"lineNumber", 1}}).contains("set"));
+  EXPECT_EQ(page_call("cmd_navigate_task", {{"direction", "next"}}), json({{"v", have}}));
+  EXPECT_EQ(cursor(), (Cursor{0, 1}));
+  EXPECT_EQ(page_call("cmd_navigate_task", {{"direction", "next"}}), json({{"v", have}}));
+  EXPECT_EQ(cursor(), (Cursor{1, 0}));
+  EXPECT_EQ(page_call("cmd_navigate_task", {{"direction", "prev"}}), json({{"v", have}}));
+  EXPECT_EQ(cursor(), (Cursor{0, 1}));
+
+  struct Change {
+    const char* name;
+    std::string text;  // written by another program
+    bool news;
+  };
+  const Change changes[] = {
+      {"the same bytes again", "# A\n- [x] one\n- [ ] two\n## B\n- [ ] three\n", false},
+      {"one letter, same size", "# A\n- [x] one\n- [ ] twO\n## B\n- [ ] three\n", true},
+      {"a task added", "# A\n- [x] one\n- [ ] twO\n## B\n- [ ] three\n- [ ] four\n", true},
+  };
+  for (const Change& c : changes) {
+    std::ofstream(file, std::ios::trunc) << c.text;
+    const std::string before = have;
+    const json reply = page_call("cmd_navigate_task", {{"direction", "last"}});
+    EXPECT_EQ(reply.contains("set") || reply.contains("doc"), c.news) << c.name;
+    EXPECT_EQ(have != before, c.news) << c.name;
+    const json now = json::parse(document_to_json(document_from_text(c.text)));
+    EXPECT_EQ(cursor(), (Cursor{1, now["sections"][1]["tasks"].size() - 1})) << c.name;
+  }
+
+  // A reloaded page holds nothing: the whole document, and the cursor still steps.
+  have.clear();
+  EXPECT_TRUE(page_call("cmd_navigate_task", {{"direction", "first"}}).contains("doc"));
+  EXPECT_EQ(cursor(), (Cursor{0, 0}));
 }
 
 // Memory running out at any large allocation of an edit on a large file: the

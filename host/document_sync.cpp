@@ -228,14 +228,46 @@ std::string patch_entries(const DocumentPrint& before, const DocumentPrint& afte
   return out;
 }
 
+// The whole document as the page is sent it: a task whose heading path is
+// the previous task's says 0 instead (at 100,000 tasks, over a quarter of
+// the text), and the page gives it that task's. The keys keep their order.
+std::string whole_document(std::string_view json, const Outline& outline) {
+  std::string out;
+  out.reserve(json.size());
+  const char* copied = json.data();  // json up to here is in `out`
+  std::string_view previous;         // the previous task's heading path, as text
+  for (const Outline::SectionParts& section : outline.sections) {
+    for (std::string_view task : section.tasks) {
+      std::string_view path;
+      each_member(task, [&](std::string_view key, std::string_view, std::string_view value) {
+        if (key == "heading_path") path = value;
+        return path.empty();
+      });
+      if (path.empty() || path == "0") continue;
+      if (path != previous) {
+        previous = path;
+        continue;
+      }
+      out.append(copied, path.data());
+      out.push_back('0');
+      copied = path.data() + path.size();
+    }
+  }
+  out.append(copied, json.data() + json.size());
+  return out;
+}
+
 }  // namespace
 
-std::string DocumentSync::encode(std::string_view have, std::string_view document_json) {
+std::string DocumentSync::encode(std::string_view have, std::string_view document_json,
+                                 std::optional<RememberedText> source) {
   Outline now;
   const bool is_document = outline_of(document_json, now);
   std::lock_guard lock(mutex_);
+  source_ = std::move(source);
   if (!is_document) {  // not ours to patch: whole, and the next one too
     sent_ = {};
+    source_.reset();
     return "{\"v\":\"\",\"doc\":" + std::string(document_json) + "}";
   }
   DocumentPrint next = print_of(document_json, now);
@@ -249,18 +281,31 @@ std::string DocumentSync::encode(std::string_view have, std::string_view documen
     }
   }
   if (reply.empty()) {
-    reply.reserve(document_json.size() + 48);
+    const std::string doc = whole_document(document_json, now);
+    reply.reserve(doc.size() + 48);
     reply = "{\"v\":\"" + next.version + "\",\"doc\":";
-    reply += document_json;
+    reply += doc;
     reply.push_back('}');
   }
   sent_ = std::move(next);
   return reply;
 }
 
+std::optional<HeldDocument> DocumentSync::unchanged_since(std::string_view have, const RememberedText& source) {
+  std::lock_guard lock(mutex_);
+  if (have.empty() || have != sent_.version || !source_ || source_->print != source.print ||
+      source_->path.lexically_normal() != source.path.lexically_normal())
+    return std::nullopt;
+  HeldDocument held{"{\"v\":\"" + sent_.version + "\"}", {}};
+  held.task_counts.reserve(sent_.sections.size());
+  for (const DocumentPrint::SectionPrint& section : sent_.sections) held.task_counts.push_back(section.task_count);
+  return held;
+}
+
 void DocumentSync::forget() {
   std::lock_guard lock(mutex_);
   sent_ = {};
+  source_.reset();
 }
 
 }  // namespace velto

@@ -4,7 +4,9 @@
 //
 // A call that returns a document carries "have": the version of the
 // document the page holds ("" for none). Its reply is one of
-//   {"v":V,"doc":<document>}                    the whole document
+//   {"v":V,"doc":<document>}                    the whole document, where a
+//                                               task's "heading_path": 0 is
+//                                               the previous task's
 //   {"v":V}                                     unchanged: keep what you have
 //   {"v":V,"base":B,"set":[[path,value],...]}   the document B with changes
 // where a path is [] (the document's own fields: title, description),
@@ -17,9 +19,12 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "editing/task_file.h"
 
 namespace velto {
 
@@ -37,17 +42,30 @@ struct DocumentPrint {
   std::vector<uint64_t> tasks;
 };
 
+// The page holds the document it was sent last, and the file it came from
+// still says the same: the reply, and the tasks of each section.
+struct HeldDocument {
+  std::string reply;
+  std::vector<size_t> task_counts;
+};
+
 // What the page was sent last. Thread-safe.
 class DocumentSync {
  public:
   // The reply to a document call whose page holds version `have`.
-  std::string encode(std::string_view have, std::string_view document_json);
+  // `source`: the file text the document was built from, when known.
+  std::string encode(std::string_view have, std::string_view document_json,
+                     std::optional<RememberedText> source = std::nullopt);
+  // "Unchanged", when the page holds the document last sent and that was
+  // built from `source`: a command would build the same document again.
+  std::optional<HeldDocument> unchanged_since(std::string_view have, const RememberedText& source);
   // The page lost its document (reloaded): the next reply is whole.
   void forget();
 
  private:
   std::mutex mutex_;
   DocumentPrint sent_;
+  std::optional<RememberedText> source_;  // of what was sent last
 };
 
 }  // namespace velto

@@ -16,7 +16,16 @@ std::string json_of(std::string_view file_text) { return document_to_json(docume
 // What the page does with a reply (frontend/src/host.ts): the document it
 // ends with, given the one it holds.
 json apply_reply(const json& held, const json& reply) {
-  if (reply.contains("doc")) return reply["doc"];
+  if (reply.contains("doc")) {
+    json doc = reply["doc"];
+    json last = json::array();
+    for (json& section : doc["sections"])
+      for (json& task : section["tasks"]) {
+        if (task["heading_path"] == 0) task["heading_path"] = last;
+        last = task["heading_path"];
+      }
+    return doc;
+  }
   json doc = held;
   for (const json& change : reply.value("set", json::array())) {
     const json& path = change[0];
@@ -83,7 +92,7 @@ TEST(DocumentSync, ThePageEndsWithTheDocumentTheCommandReturned) {
     DocumentSync sync;
     const json first = json::parse(sync.encode("", json_of(c.before)));
     ASSERT_EQ(kind_of(first), "whole") << c.name;
-    EXPECT_EQ(first["doc"], json::parse(json_of(c.before))) << c.name;
+    EXPECT_EQ(apply_reply(nullptr, first), json::parse(json_of(c.before))) << c.name;
 
     const json reply = json::parse(sync.encode(first["v"].get<std::string>(), json_of(c.after)));
     EXPECT_EQ(kind_of(reply), c.kind) << c.name;
@@ -91,9 +100,20 @@ TEST(DocumentSync, ThePageEndsWithTheDocumentTheCommandReturned) {
       EXPECT_EQ(reply["base"], first["v"]) << c.name;
       EXPECT_EQ(reply["set"].size(), c.changes) << c.name;
     }
-    EXPECT_EQ(apply_reply(first["doc"], reply), json::parse(json_of(c.after))) << c.name;
+    EXPECT_EQ(apply_reply(apply_reply(nullptr, first), reply), json::parse(json_of(c.after))) << c.name;
     EXPECT_EQ(reply["v"] == first["v"], c.before == c.after) << c.name;
   }
+}
+
+TEST(DocumentSync, AWholeDocumentSendsEachHeadingPathOnce) {
+  const std::string text = "# Big\n## Work\n- [ ] a\n- [ ] b\n- [ ] c\n## Home\n- [ ] d\n- [ ] e\n";
+  DocumentSync sync;
+  const json reply = json::parse(sync.encode("", json_of(text)));
+  std::vector<json> paths;
+  for (const json& section : reply["doc"]["sections"])
+    for (const json& task : section["tasks"]) paths.push_back(task["heading_path"]);
+  EXPECT_EQ(paths, (std::vector<json>{json{"Big", "Work"}, 0, 0, json{"Big", "Home"}, 0}));
+  EXPECT_EQ(apply_reply(nullptr, reply), json::parse(json_of(text)));
 }
 
 TEST(DocumentSync, APageThatIsBehindOrHoldsNothingGetsTheWholeDocument) {
@@ -111,6 +131,47 @@ TEST(DocumentSync, APageThatIsBehindOrHoldsNothingGetsTheWholeDocument) {
   EXPECT_EQ(odd["doc"], nullptr);
   EXPECT_EQ(odd["v"], "");
   EXPECT_EQ(kind_of(json::parse(sync.encode("", doc))), "whole");
+}
+
+TEST(DocumentSync, UnchangedOnlyWhenThePageHoldsWhatTheSameTextGave) {
+  const std::string text = "# A\n- [ ] one\n## B\n- [ ] two\n- [ ] three\n";
+  const RememberedText source{"/tmp/tasks.txt", text_print(text)};
+  struct Case {
+    std::string name;
+    std::string have;  // "v": the version sent
+    RememberedText asked;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"same file, same text", "v", source, true},
+      {"same file, spelled otherwise", "v", {"/tmp/./tasks.txt", source.print}, true},
+      {"the text changed", "v", {source.path, text_print("# A\n- [x] one\n## B\n- [ ] two\n- [ ] three\n")}, false},
+      {"another file with the same text", "v", {"/tmp/other.txt", source.print}, false},
+      {"the page holds nothing", "", source, false},
+      {"the page holds something else", "0123456789abcdef", source, false},
+  };
+  for (const Case& c : cases) {
+    DocumentSync sync;
+    const std::string v = json::parse(sync.encode("", json_of(text), source))["v"];
+    const std::optional<HeldDocument> held = sync.unchanged_since(c.have == "v" ? v : c.have, c.asked);
+    ASSERT_EQ(held.has_value(), c.unchanged) << c.name;
+    if (!held) continue;
+    EXPECT_EQ(json::parse(held->reply), json({{"v", v}})) << c.name;
+    EXPECT_EQ(held->task_counts, (std::vector<size_t>{1, 2})) << c.name;
+  }
+
+  // Only what the last reply was built from counts.
+  DocumentSync sync;
+  std::string v = json::parse(sync.encode("", json_of(text), source))["v"];
+  v = json::parse(sync.encode(v, json_of(text)))["v"];  // same document, its text not known
+  EXPECT_FALSE(sync.unchanged_since(v, source));
+  v = json::parse(sync.encode(v, json_of(text), source))["v"];
+  sync.forget();
+  EXPECT_FALSE(sync.unchanged_since(v, source));
+  v = json::parse(sync.encode("", json_of(text), source))["v"];
+  (void)sync.encode(v, "null", source);  // not a document
+  EXPECT_FALSE(sync.unchanged_since("", source));
+  EXPECT_FALSE(sync.unchanged_since(v, source));
 }
 
 }  // namespace

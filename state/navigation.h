@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,18 @@
 
 namespace velto {
 
-// (section index, task index) of every task, sections in document order.
-std::vector<std::pair<uint64_t, uint64_t>> navigation_order(const TodoDocument& doc);
+// The number of tasks in each section, in document order: all the cursor
+// needs to know of a document.
+std::vector<size_t> task_counts(const TodoDocument& doc);
+
+// Moves the cursor by `direction` ("first", "next", "prev", "last"; no
+// wrap-around) through a document with `counts` tasks per section, and
+// saves. A document without tasks leaves the cursor alone. Errors: "lock: ",
+// "bad dir: ".
+Status move_cursor(AppState& app, const std::vector<size_t>& counts, const std::string& direction);
+
+// cmd_navigate_task on the task file's text, already read.
+Result<TodoDocument> navigate_in_text(AppState& app, std::string_view text, const std::string& direction);
 
 // Reads and parses the task file (empty path: the default task file) without
 // the lock, then moves the cursor by `direction` ("first", "next", "prev",

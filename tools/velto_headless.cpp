@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,12 +80,14 @@ std::string handle_request(CommandContext& ctx, DocumentSync& sync, std::string_
   const auto args_it = request.find("args");
   const json& args = args_it == request.end() ? kNoArgs : *args_it;
 
-  Result<std::string> result = dispatch_command(ctx, cmd_it->get_ref<const std::string&>(), args);
-  if (!result) return error_line(id, result.error());
   // A page's document call names the version it holds: the reply is then
   // the page's form (host/document_sync.h), as the window's bridge sends it.
+  std::optional<PageDocument> page;
   if (const auto have = request.find("have"); have != request.end() && have->is_string())
-    return R"({"id":)" + json_text(id) + R"(,"ok":)" + sync.encode(have->get_ref<const std::string&>(), *result) + "}";
+    page.emplace(PageDocument{sync, have->get_ref<const std::string&>()});
+  Result<std::string> result =
+      dispatch_command(ctx, cmd_it->get_ref<const std::string&>(), args, page ? &*page : nullptr);
+  if (!result) return error_line(id, result.error());
   return R"({"id":)" + json_text(id) + R"(,"ok":)" + *result + "}";
 }
 

@@ -123,6 +123,13 @@ describe('a document reply', () => {
     expect(out.doc.sections[0].tasks[1].heading_path).toBe(out.doc.sections[0].tasks[0].heading_path);
   });
 
+  it("takes a heading path of 0 as the previous task's", () => {
+    const sent = { ...before, sections: [{ ...before.sections[0], tasks: [task(3, 'write'), { ...task(4, 'test'), heading_path: 0 }] }, before.sections[1]] };
+    const out = decodeDocumentReply(JSON.stringify({ v: 'v2', doc: sent }), null);
+    expect(JSON.stringify(out.doc)).toBe(JSON.stringify(before)); // key order too
+    expect(out.doc.sections[0].tasks[1].heading_path).toBe(out.doc.sections[0].tasks[0].heading_path);
+  });
+
   it('shares what did not change', () => {
     const out = decodeDocumentReply(JSON.stringify({ v: 'v2', base: 'v1', set: [[[0, 0], task(3, 'w', true)]] }), held);
     expect(out.doc.sections[1]).toBe(before.sections[1]);

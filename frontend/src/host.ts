@@ -89,15 +89,17 @@ export function decodeDocumentReply(text: string, held: HeldDocument | null): He
   return { version: reply.v, doc };
 }
 
-// The tasks under one heading carry equal heading paths; JSON.parse gives
-// each its own array and strings (tens of megabytes at 100,000 tasks). A
-// freshly parsed document is the page's alone, so they can share one.
+// The tasks under one heading carry equal heading paths. In a whole document
+// the host writes 0 for a path that is the previous task's, and a freshly
+// parsed document is the page's alone, so they share one array (tens of
+// megabytes at 100,000 tasks otherwise).
 function shareHeadingPaths(doc: TodoDocument): TodoDocument {
   let last: string[] = [];
   for (const section of doc.sections ?? []) {
     for (const task of section.tasks) {
-      const path = task.heading_path;
-      if (path.length === last.length && path.every((part, i) => part === last[i])) task.heading_path = last;
+      const path = task.heading_path as string[] | 0;
+      if (path === 0 || (path.length === last.length && path.every((part, i) => part === last[i])))
+        task.heading_path = last;
       else last = path;
     }
   }

@@ -117,7 +117,9 @@ int run_application(const std::optional<std::string>& file) {
   CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
   CommandWorker worker;  // declared after what its commands use, so it stops first
   bridge.serve_commands(
-      [&context](std::string_view name, const nlohmann::json& args) { return dispatch_command(context, name, args); },
+      [&context](std::string_view name, const nlohmann::json& args, const PageDocument* page) {
+        return dispatch_command(context, name, args, page);
+      },
       worker);
   register_startup_shortcut(shell, setup->shortcut_next_task);
 

@@ -35,10 +35,14 @@ void answer(PageReply& reply, const std::string& name, Result<std::string> resul
 
 // A document call names the version the page holds ("have"); its reply
 // then says only what changed since (host/document_sync.h).
-Result<std::string> as_sent(DocumentSync& sync, const nlohmann::json& call, Result<std::string> result) {
+Result<std::string> run_call(const TableCommands& commands, DocumentSync& sync, const nlohmann::json& call,
+                             std::string_view name, const nlohmann::json& args) {
   const auto have = call.find("have");
-  if (!result || have == call.end() || !have->is_string()) return result;
-  return sync.encode(have->get_ref<const std::string&>(), *result);
+  const bool names_version = have != call.end() && have->is_string();
+  const PageDocument page{sync, names_version ? std::string_view(have->get_ref<const std::string&>()) : ""};
+  Result<std::string> result = commands(name, args, names_version ? &page : nullptr);
+  if (result) *result = ascii_json_text(std::move(*result));
+  return result;
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
@@ -104,7 +108,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* webkit_repl
   if (name.starts_with(kShellServicePrefix)) return run_shell_service(banner_.window, name, args, std::move(reply));
   if (!commands_) return reply->reject("not ready: the banner is still starting");
   if (worker_ && runs_off_main_thread(name)) return run_on_worker(std::move(call), std::move(reply));
-  answer(*reply, name, as_sent(*sync_, call, commands_(name, args)));
+  answer(*reply, name, run_call(commands_, *sync_, call, name, args));
 }
 
 void PageBridge::run_on_worker(nlohmann::json call, std::unique_ptr<PageReply> reply) {
@@ -120,7 +124,7 @@ void PageBridge::run_on_worker(nlohmann::json call, std::unique_ptr<PageReply> r
   worker_->post([job, commands = commands_, sync = sync_] {
     Result<PageCall> parsed = read_page_call(job->call);  // read before: cannot fail now
     job->name = parsed->name;
-    job->result = as_sent(*sync, job->call, commands(parsed->name, *parsed->args));
+    job->result = run_call(commands, *sync, job->call, parsed->name, *parsed->args);
     job->call = nullptr;  // a large call is freed here, off the main thread
     // The answer goes back to the main thread, where the web view lives.
     g_main_context_invoke_full(

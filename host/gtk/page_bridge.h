@@ -12,6 +12,7 @@
 
 #include "base/result.h"
 #include "host/command_worker.h"
+#include "host/dispatch.h"
 #include "host/document_sync.h"
 #include "host/gtk/banner_window.h"
 #include "host/gtk/page_reply.h"
@@ -20,8 +21,10 @@
 namespace velto {
 
 // Runs one command of the host's table: its JSON result text or its error
-// text (command-not-found included).
-using TableCommands = std::function<Result<std::string>(std::string_view name, const nlohmann::json& args)>;
+// text (command-not-found included); for a document call, as `page` is sent
+// it (dispatch_command).
+using TableCommands =
+    std::function<Result<std::string>(std::string_view name, const nlohmann::json& args, const PageDocument* page)>;
 
 // Registers the "velto" message handler on the window's content manager,
 // and the page's console.error lines tagged "[lumen-strip]" go to stderr.

@@ -88,8 +88,8 @@ int run_application(const std::optional<std::string>& file) {
       if (take_task_file(state, path)) emit("open-file");
     });
     CommandContext context{*setup->state, &shell, emit, setup->resource_dir};
-    [bridge serveCommands:[&context](std::string_view name, const nlohmann::json& args) {
-      return dispatch_command(context, name, args);
+    [bridge serveCommands:[&context](std::string_view name, const nlohmann::json& args, const PageDocument* page) {
+      return dispatch_command(context, name, args, page);
     }];
     register_startup_shortcut(shell, setup->shortcut_next_task);
 

@@ -12,14 +12,17 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
+#include "host/dispatch.h"
 #include "host/mac/banner_window.h"
 #include "host/shell.h"
 
 namespace velto {
 
 // Runs one command of the host's table: its JSON result text or its error
-// text (command-not-found included).
-using TableCommands = std::function<Result<std::string>(std::string_view name, const nlohmann::json& args)>;
+// text (command-not-found included); for a document call, as `page` is sent
+// it (dispatch_command).
+using TableCommands =
+    std::function<Result<std::string>(std::string_view name, const nlohmann::json& args, const PageDocument* page)>;
 
 }  // namespace velto
 

@@ -102,13 +102,14 @@ bool from_our_page(WKScriptMessage* message) {
   if (name.starts_with(velto::kShellServicePrefix))
     return velto::run_shell_service(_banner.panel, name, args, std::move(reply));
   if (!_commands) return reply->reject("not ready: the banner is still starting");
-  velto::Result<std::string> result = _commands(name, args);
-  if (!result) return reply->reject(result.error());
   // A document call names the version the page holds ("have"); its reply
   // then says only what changed since (host/document_sync.h).
   const auto have = call.find("have");
-  if (have != call.end() && have->is_string()) return reply->resolve(_sync.encode(have->get_ref<const std::string&>(), *result));
-  reply->resolve(*result);
+  std::optional<velto::PageDocument> page;
+  if (have != call.end() && have->is_string()) page.emplace(velto::PageDocument{_sync, have->get_ref<const std::string&>()});
+  velto::Result<std::string> result = _commands(name, args, page ? &*page : nullptr);
+  if (!result) return reply->reject(result.error());
+  reply->resolve(velto::ascii_json_text(std::move(*result)));
 }
 
 @end
