@@ -29,7 +29,7 @@ sed -i -e 's/"pinned": true/"pinned": false/' -e 's/"auto_hide": false/"auto_hid
 start_x
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
 a11y_pid=$!
-trap 'kill "$a11y_pid" 2>/dev/null || true; cleanup' EXIT
+trap 'status=$?; kill "$a11y_pid" 2>/dev/null; (exit $status); cleanup' EXIT
 sleep 0.5
 start_velto
 wait_for 20 banner_fitted || fail "banner not shown: $(banner_geometry || echo unmapped)"
@@ -44,8 +44,10 @@ read_checks=0
 # ghost bar; a Tab into it brings it back, as the pointer would.
 height() { banner_geometry 2>/dev/null | cut -d' ' -f2; }
 height_is() { [ "$(height)" = "$1" ]; }
-wait_for 10 height_is "$h" || fail "the list did not close: $(banner_geometry)"
+# The pointer was left below the list, so the banner may have faded as the
+# list closed: bring it back first.
 xdotool mousemove --sync $((x + w / 2)) $((y + 40))
+wait_for 10 height_is "$h" || fail "the list did not close: $(banner_geometry)"
 sleep 0.3
 xdotool mousemove --sync $((x + w / 2)) $((y + 600))
 wait_for 10 height_is 6 || fail "the banner did not fade to the ghost bar: $(banner_geometry)"
