@@ -53,6 +53,9 @@ start_session_velto
 wait_for 90 at_top_centre || fail "banner not back after a restart: $(painted_box)"
 sleep 3
 (($(bind_calls) == first_binds)) || fail "the restart asked KDE's portal to bind again (it opens the system settings): $(bind_calls) calls"
-before=$(cat "$tasks")
+# The banner starts again on Alpha, ticked by the first press: the shortcut
+# never reopens a done task, it steps past it to Bravo.
 kwin_input keys leftmeta leftalt leftshift n
-wait_for 20 eval '[ "$(cat "$tasks")" != "$before" ]' || fail "after the restart the shortcut did nothing: $(cat "$tasks")"
+on_bravo() { grep -q '"current_task": 1,' "$data_dir/state.json"; }
+wait_for 20 on_bravo || fail "after the restart the shortcut did nothing: $(cat "$tasks") $(grep current_ "$data_dir/state.json")"
+grep -qx '\[x\] Alpha' "$tasks" || fail "the shortcut reopened the done Alpha: $(cat "$tasks")"
