@@ -524,12 +524,18 @@ describe('actions', () => {
   // `velto --next-task` then at once `velto --hide`: the hide may land
   // anywhere in the step (waking from the ghost bar, the toggle, the roll).
   // However they interleave, the banner ends faded in the ghost bar, pinned
-  // or not, and a host that is slow to resize changes nothing.
-  it.each([false, true])('a hide during a shortcut step ends in the ghost bar (pinned: %s)', async (pinned) => {
+  // or not, and a host that is slow to resize changes nothing. Where the
+  // desktop holds the window below the top edge (GNOME), the bar is the taller one.
+  it.each([
+    [false, 0, 6],
+    [true, 0, 6],
+    [false, 32, 32],
+  ])('a hide during a shortcut step ends in the ghost bar (pinned: %s, window at y=%i)', async (pinned, windowY, ghost) => {
     for (const fadedAtStart of [false, true])
       for (const resizeMs of [0, 350])
         for (const hideAfter of [0, 1, 100, 200, 250, 399, 450, 700]) {
           const host = fakeHost({ state: state({ recent_files: ['/t.md'], pinned }), document: twoTasks() });
+          host.on('shell:window.outerPosition', () => ({ x: 624, y: windowY }));
           const { c, el, emit } = await freshPage(host);
           await c.start();
           if (fadedAtStart) {
@@ -543,9 +549,25 @@ describe('actions', () => {
           await vi.advanceTimersByTimeAsync(3000);
           const where = `faded at start: ${fadedAtStart}, resize ${resizeMs} ms, hide after ${hideAfter} ms`;
           expect(el('banner-view').classList.contains('banner-faded'), where).toBe(true);
-          expect(heights(host).at(-1), where).toBe(6);
+          expect(heights(host).at(-1), where).toBe(ghost);
         }
   }, 60_000);
+
+  it('a window fit while faded keeps the ghost bar the desktop needs', async () => {
+    for (const [windowY, ghost] of [
+      [0, 6],
+      [32, 32],
+    ]) {
+      const host = fakeHost({ state: state({ recent_files: ['/t.md'] }), document: twoTasks() });
+      host.on('shell:window.outerPosition', () => ({ x: 624, y: windowY }));
+      const { c } = await freshPage(host);
+      await c.start();
+      c.hideBanner();
+      await vi.advanceTimersByTimeAsync(1000);
+      await c.windowFit();
+      expect(heights(host).at(-1), `window at y=${windowY}`).toBe(ghost);
+    }
+  });
 
   it('global shortcut: does nothing without a document and skips the toggle for a bullet', async () => {
     const { c, host, emit } = await freshPage(fakeHost());

@@ -70,7 +70,7 @@ export function createController(): Controller {
       const where = position || page.state?.banner_position || 'top-center';
       // A hide that came while this fit was on its way keeps the ghost bar.
       const logical = byId('banner-view')?.classList.contains('banner-faded')
-        ? WINDOW_HEIGHT.ghost
+        ? ghostHeight((await shell.window.outerPosition()).y, display.y)
         : Math.max(logicalHeight({ ...page, infoOpen: infoOpen() }), page.menuGrewWindow);
       const rect = fitRect(display, page.widthPct, where, logical);
       await shell.window.setSize(rect.width, rect.height);
