@@ -6,6 +6,9 @@
 //
 // BM_ReadParseToJson reports `ratio` = (read + parse + JSON) / (read + split),
 // both timed in the same iterations, and `baseline_us`.
+// BM_WholeDocumentReply reports the same ratio for the reply a page that
+// holds nothing is sent: the above, then the reply's encoding (tasks as rows,
+// heading paths once) and its ASCII escaping; `reply_kB` is what crosses.
 // BM_LongFileGrowth times 10,000 and 100,000 lines in turn and reports
 // `ratio_100k_10k` of their CPU times (this thread's, so waiting for a core
 // on a busy machine does not count): 10 when the cost per line does not grow
@@ -25,6 +28,8 @@
 #include "bench/task_file_gen.h"
 #include "document/document.h"
 #include "document/lines.h"
+#include "host/document_sync.h"
+#include "host/page_wire.h"
 #include "host/setup.h"
 
 namespace {
@@ -71,6 +76,20 @@ void BM_ReadParseToJson(benchmark::State& state) {
   state.counters["json_kB"] = json_bytes / 1024.0;
 }
 
+void BM_WholeDocumentReply(benchmark::State& state) {
+  const fs::path& path = task_file(state.range(0));
+  size_t reply_bytes = 0;
+  velto::bench::run_against_baseline(state, path, [&] {
+    velto::Result<std::string> text = velto::read_whole_file(path);
+    const std::string json = velto::document_to_json(velto::parse_document(*text));
+    velto::DocumentSync sync;
+    const std::string reply = velto::ascii_json_text(sync.encode("", json));
+    benchmark::DoNotOptimize(reply.data());
+    reply_bytes = reply.size();
+  });
+  state.counters["reply_kB"] = reply_bytes / 1024.0;
+}
+
 double thread_cpu_seconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -98,6 +117,7 @@ void BM_LongFileGrowth(benchmark::State& state) {
 
 BENCHMARK(BM_ReadSplit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadParseToJson)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeDocumentReply)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongFileGrowth)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "host/document_sync.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace velto {
@@ -18,14 +19,18 @@ size_t skip_space(std::string_view s, size_t i) {
   return i;
 }
 
-// Just past the string that opens at s[i], or npos.
+// Just past the string that opens at s[i], or npos. Most of a document's
+// bytes are inside strings, so this jumps from quote to quote; a quote ends
+// the string unless an odd run of backslashes escapes it.
 size_t skip_string(std::string_view s, size_t i) {
-  for (++i; i < s.size(); ++i) {
-    if (s[i] == '\\') {
-      ++i;
-    } else if (s[i] == '"') {
-      return i + 1;
-    }
+  const char* const end = s.data() + s.size();
+  for (const char* p = s.data() + i + 1; p < end;) {
+    const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+    if (!quote) return npos;
+    const char* run = quote;
+    while (run > p && run[-1] == '\\') --run;
+    if ((quote - run) % 2 == 0) return static_cast<size_t>(quote - s.data()) + 1;
+    p = quote + 1;
   }
   return npos;
 }
@@ -53,49 +58,62 @@ size_t skip_value(std::string_view s, size_t i) {
   return npos;
 }
 
-// Calls `member(key, whole member text, value text)` for each member of the
-// object s[begin, end); false when it is not one.
+// Reads the object that opens at s[i], calling `member(key, member_begin,
+// value_begin)` for each member; the callback reads the value and returns
+// just past it (npos: not what it wanted). Returns just past the object, or
+// npos when it is not one. A value is walked once, by whoever reads it.
 template <class Member>
-bool each_member(std::string_view s, Member member) {
-  size_t i = skip_space(s, 0);
-  if (i >= s.size() || s[i] != '{') return false;
+size_t read_object(std::string_view s, size_t i, Member member) {
+  i = skip_space(s, i);
+  if (i >= s.size() || s[i] != '{') return npos;
   i = skip_space(s, i + 1);
-  if (i < s.size() && s[i] == '}') return skip_space(s, i + 1) == s.size();
+  if (i < s.size() && s[i] == '}') return i + 1;
   while (i < s.size()) {
-    if (s[i] != '"') return false;
+    if (s[i] != '"') return npos;
     const size_t key_end = skip_string(s, i);
-    if (key_end == npos) return false;
+    if (key_end == npos) return npos;
     size_t v = skip_space(s, key_end);
-    if (v >= s.size() || s[v] != ':') return false;
+    if (v >= s.size() || s[v] != ':') return npos;
     v = skip_space(s, v + 1);
-    const size_t v_end = skip_value(s, v);
-    if (v_end == npos || v_end == v) return false;
-    if (!member(s.substr(i + 1, key_end - i - 2), s.substr(i, v_end - i), s.substr(v, v_end - v))) return false;
+    const size_t v_end = member(s.substr(i + 1, key_end - i - 2), i, v);
+    if (v_end == npos || v_end <= v) return npos;
     i = skip_space(s, v_end);
-    if (i < s.size() && s[i] == '}') return skip_space(s, i + 1) == s.size();
-    if (i >= s.size() || s[i] != ',') return false;
+    if (i < s.size() && s[i] == '}') return i + 1;
+    if (i >= s.size() || s[i] != ',') return npos;
     i = skip_space(s, i + 1);
   }
-  return false;
+  return npos;
 }
 
-// Calls `element(text)` for each element of the array `s`.
+// Reads the array that opens at s[i], calling `element(begin)` for each
+// element, which returns just past it. Returns just past the array, or npos.
 template <class Element>
-bool each_element(std::string_view s, Element element) {
-  size_t i = skip_space(s, 0);
-  if (i >= s.size() || s[i] != '[') return false;
+size_t read_array(std::string_view s, size_t i, Element element) {
+  i = skip_space(s, i);
+  if (i >= s.size() || s[i] != '[') return npos;
   i = skip_space(s, i + 1);
-  if (i < s.size() && s[i] == ']') return skip_space(s, i + 1) == s.size();
+  if (i < s.size() && s[i] == ']') return i + 1;
   while (i < s.size()) {
-    const size_t end = skip_value(s, i);
-    if (end == npos || end == i) return false;
-    if (!element(s.substr(i, end - i))) return false;
+    const size_t end = element(i);
+    if (end == npos || end <= i) return npos;
     i = skip_space(s, end);
-    if (i < s.size() && s[i] == ']') return skip_space(s, i + 1) == s.size();
-    if (i >= s.size() || s[i] != ',') return false;
+    if (i < s.size() && s[i] == ']') return i + 1;
+    if (i >= s.size() || s[i] != ',') return npos;
     i = skip_space(s, i + 1);
   }
-  return false;
+  return npos;
+}
+
+// Calls `member(key, value text)` for each member of the object `s`, which
+// is all of `s`; false when it is not one.
+template <class Member>
+bool each_member(std::string_view s, Member member) {
+  const size_t end = read_object(s, 0, [&](std::string_view key, size_t, size_t v) {
+    const size_t v_end = skip_value(s, v);
+    if (v_end == npos || !member(key, s.substr(v, v_end - v))) return npos;
+    return v_end;
+  });
+  return end != npos && skip_space(s, end) == s.size();
 }
 
 // The parts of one document's text, as views into it.
@@ -108,33 +126,36 @@ struct Outline {
   std::vector<SectionParts> sections;
 };
 
+// One pass over the document's text: each task is walked once.
 bool outline_of(std::string_view json, Outline& out) {
-  bool has_sections = false;
-  const bool ok = each_member(json, [&](std::string_view key, std::string_view whole, std::string_view value) {
-    if (key != "sections") {
-      out.fields.push_back(whole);
-      return true;
-    }
-    has_sections = true;
-    return each_element(value, [&](std::string_view section) {
-      Outline::SectionParts& parts = out.sections.emplace_back();
-      bool has_tasks = false;
-      return each_member(section,
-                         [&](std::string_view k, std::string_view w, std::string_view v) {
-                           if (k != "tasks") {
-                             parts.fields.push_back(w);
-                             return true;
-                           }
-                           has_tasks = true;
-                           return each_element(v, [&](std::string_view task) {
-                             parts.tasks.push_back(task);
-                             return true;
-                           });
-                         }) &&
-             has_tasks;
+  // A member that is kept whole: its text, up to the end of its value.
+  const auto keep = [&](std::vector<std::string_view>& into, size_t member_begin, size_t v) {
+    const size_t end = skip_value(json, v);
+    if (end != npos) into.push_back(json.substr(member_begin, end - member_begin));
+    return end;
+  };
+  const auto read_task = [&](Outline::SectionParts& parts, size_t t) {
+    const size_t end = skip_value(json, t);
+    if (end != npos) parts.tasks.push_back(json.substr(t, end - t));
+    return end;
+  };
+  const auto read_section = [&](size_t at) {
+    Outline::SectionParts& parts = out.sections.emplace_back();
+    bool has_tasks = false;
+    const size_t end = read_object(json, at, [&](std::string_view key, size_t member_begin, size_t v) {
+      if (key != "tasks") return keep(parts.fields, member_begin, v);
+      has_tasks = true;
+      return read_array(json, v, [&](size_t t) { return read_task(parts, t); });
     });
+    return has_tasks ? end : npos;
+  };
+  bool has_sections = false;
+  const size_t end = read_object(json, 0, [&](std::string_view key, size_t member_begin, size_t v) {
+    if (key != "sections") return keep(out.fields, member_begin, v);
+    has_sections = true;
+    return read_array(json, v, read_section);
   });
-  return ok && has_sections;
+  return end != npos && skip_space(json, end) == json.size() && has_sections;
 }
 
 uint64_t hash_of(const std::vector<std::string_view>& parts) {
@@ -228,29 +249,59 @@ std::string patch_entries(const DocumentPrint& before, const DocumentPrint& afte
   return out;
 }
 
-// The whole document as the page is sent it: a task whose heading path is
-// the previous task's says 0 instead (at 100,000 tasks, over a quarter of
-// the text), and the page gives it that task's. The keys keep their order.
-std::string whole_document(std::string_view json, const Outline& outline) {
+// A task's keys in the order document_to_json writes them. In a whole
+// document, a task with exactly these crosses as the array of its values:
+// the keys were over a third of a large document's text.
+constexpr std::string_view kTaskKeys[] = {"text", "completed", "line_number", "heading_path", "display_mode"};
+constexpr size_t kHeadingPath = 3;
+
+// The whole document as the page is sent it, after `prefix`: each task as a
+// row of its values where it has the usual keys, and a heading path that is
+// the previous task's as 0 instead (at 100,000 tasks, over a quarter of the
+// text); the page gives it that task's.
+std::string whole_document(std::string_view prefix, std::string_view json, const Outline& outline) {
   std::string out;
-  out.reserve(json.size());
+  out.reserve(prefix.size() + json.size() + 1);
+  out += prefix;
   const char* copied = json.data();  // json up to here is in `out`
   std::string_view previous;         // the previous task's heading path, as text
   for (const Outline::SectionParts& section : outline.sections) {
     for (std::string_view task : section.tasks) {
+      std::string_view values[std::size(kTaskKeys)];
       std::string_view path;
-      each_member(task, [&](std::string_view key, std::string_view, std::string_view value) {
+      size_t members = 0;
+      bool row = true;
+      each_member(task, [&](std::string_view key, std::string_view value) {
         if (key == "heading_path") path = value;
-        return path.empty();
+        if (members < std::size(kTaskKeys) && key == kTaskKeys[members])
+          values[members] = value;
+        else
+          row = false;
+        ++members;
+        return true;
       });
-      if (path.empty() || path == "0") continue;
-      if (path != previous) {
-        previous = path;
-        continue;
+      row = row && members == std::size(kTaskKeys);
+      const bool same_path = !path.empty() && path == previous;
+      if (!path.empty()) previous = path;
+      out.append(copied, task.data());
+      copied = task.data() + task.size();
+      if (row) {
+        out.push_back('[');
+        for (size_t i = 0; i < std::size(kTaskKeys); ++i) {
+          if (i > 0) out.push_back(',');
+          if (i == kHeadingPath && same_path)
+            out.push_back('0');
+          else
+            out += values[i];
+        }
+        out.push_back(']');
+      } else if (same_path) {
+        out.append(task.data(), path.data());
+        out.push_back('0');
+        out.append(path.data() + path.size(), copied);
+      } else {
+        out += task;
       }
-      out.append(copied, path.data());
-      out.push_back('0');
-      copied = path.data() + path.size();
     }
   }
   out.append(copied, json.data() + json.size());
@@ -281,10 +332,7 @@ std::string DocumentSync::encode(std::string_view have, std::string_view documen
     }
   }
   if (reply.empty()) {
-    const std::string doc = whole_document(document_json, now);
-    reply.reserve(doc.size() + 48);
-    reply = "{\"v\":\"" + next.version + "\",\"doc\":";
-    reply += doc;
+    reply = whole_document("{\"v\":\"" + next.version + "\",\"doc\":", document_json, now);
     reply.push_back('}');
   }
   sent_ = std::move(next);

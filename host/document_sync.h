@@ -5,8 +5,12 @@
 // A call that returns a document carries "have": the version of the
 // document the page holds ("" for none). Its reply is one of
 //   {"v":V,"doc":<document>}                    the whole document, where a
-//                                               task's "heading_path": 0 is
-//                                               the previous task's
+//                                               task may be the array of its
+//                                               values, keys in the usual
+//                                               order [text, completed,
+//                                               line_number, heading_path,
+//                                               display_mode], and a heading
+//                                               path 0 is the previous task's
 //   {"v":V}                                     unchanged: keep what you have
 //   {"v":V,"base":B,"set":[[path,value],...]}   the document B with changes
 // where a path is [] (the document's own fields: title, description),

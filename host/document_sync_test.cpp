@@ -21,6 +21,9 @@ json apply_reply(const json& held, const json& reply) {
     json last = json::array();
     for (json& section : doc["sections"])
       for (json& task : section["tasks"]) {
+        if (task.is_array())
+          task = json{{"text", task[0]}, {"completed", task[1]}, {"line_number", task[2]},
+                      {"heading_path", task[3]}, {"display_mode", task[4]}};
         if (task["heading_path"] == 0) task["heading_path"] = last;
         last = task["heading_path"];
       }
@@ -105,15 +108,35 @@ TEST(DocumentSync, ThePageEndsWithTheDocumentTheCommandReturned) {
   }
 }
 
-TEST(DocumentSync, AWholeDocumentSendsEachHeadingPathOnce) {
+TEST(DocumentSync, AWholeDocumentSendsTasksAsRowsAndEachHeadingPathOnce) {
   const std::string text = "# Big\n## Work\n- [ ] a\n- [ ] b\n- [ ] c\n## Home\n- [ ] d\n- [ ] e\n";
   DocumentSync sync;
   const json reply = json::parse(sync.encode("", json_of(text)));
-  std::vector<json> paths;
+  std::vector<json> rows, paths;
   for (const json& section : reply["doc"]["sections"])
-    for (const json& task : section["tasks"]) paths.push_back(task["heading_path"]);
+    for (const json& task : section["tasks"]) {
+      ASSERT_TRUE(task.is_array()) << task;
+      rows.push_back(task);
+      paths.push_back(task[3]);
+    }
   EXPECT_EQ(paths, (std::vector<json>{json{"Big", "Work"}, 0, 0, json{"Big", "Home"}, 0}));
+  EXPECT_EQ(rows.at(0), json::parse(R"(["a",false,2,["Big","Work"],"action"])"));
   EXPECT_EQ(apply_reply(nullptr, reply), json::parse(json_of(text)));
+
+  // A task with other keys, or the usual ones in another order, stays an
+  // object: the row would name its values wrongly.
+  const std::string odd = R"({"title":"","description":"","sections":[{"name":"W","tasks":[)"
+                          R"({"text":"a","completed":false,"line_number":1,"heading_path":["W"],"display_mode":"action"},)"
+                          R"({"completed":true,"text":"b","line_number":2,"heading_path":["W"],"display_mode":"action"},)"
+                          R"({"text":"c","completed":false,"line_number":3,"heading_path":["W"],"display_mode":"action","x":1}],)"
+                          R"("heading_line":0,"level":1}]})";
+  const json odd_reply = json::parse(sync.encode("", odd));
+  const json& tasks = odd_reply.at("doc").at("sections").at(0).at("tasks");
+  EXPECT_TRUE(tasks[0].is_array());
+  EXPECT_TRUE(tasks[1].is_object());
+  EXPECT_EQ(tasks[1]["heading_path"], 0);
+  EXPECT_TRUE(tasks[2].is_object());
+  EXPECT_EQ(apply_reply(nullptr, odd_reply), json::parse(odd));
 }
 
 TEST(DocumentSync, APageThatIsBehindOrHoldsNothingGetsTheWholeDocument) {

@@ -40,10 +40,14 @@ std::string ascii_json_text(std::string json) {
   out.append(json.begin(), first);
   const std::string_view s(json);
   for (size_t i = static_cast<size_t>(first - json.begin()); i < s.size();) {
-    if (static_cast<uint8_t>(s[i]) < 0x80) {
-      out.push_back(s[i++]);
-      continue;
-    }
+    // A run of ASCII goes across in one copy.
+    const size_t run_end = static_cast<size_t>(
+        std::find_if(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(),
+                     [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) -
+        s.begin());
+    out.append(s, i, run_end - i);
+    i = run_end;
+    if (i == s.size()) break;
     const auto [cp, length] = decode_utf8(s, i);
     i += length;
     if (cp < 0x10000) {

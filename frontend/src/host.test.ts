@@ -1,7 +1,7 @@
 // The web view's bridge carries strings both ways (host/page_wire.h): the
 // page posts the JSON text of {cmd, args} and parses the result's JSON text.
 import { commands, decodeDocumentReply, decodeReply, encodeCall, type HeldDocument } from './host';
-import type { TodoDocument } from './types';
+import type { TaskItem, TodoDocument } from './types';
 
 interface Posted {
   text: unknown;
@@ -125,6 +125,18 @@ describe('a document reply', () => {
 
   it("takes a heading path of 0 as the previous task's", () => {
     const sent = { ...before, sections: [{ ...before.sections[0], tasks: [task(3, 'write'), { ...task(4, 'test'), heading_path: 0 }] }, before.sections[1]] };
+    const out = decodeDocumentReply(JSON.stringify({ v: 'v2', doc: sent }), null);
+    expect(JSON.stringify(out.doc)).toBe(JSON.stringify(before)); // key order too
+    expect(out.doc.sections[0].tasks[1].heading_path).toBe(out.doc.sections[0].tasks[0].heading_path);
+  });
+
+  it('takes tasks sent as rows of their values, beside tasks sent whole', () => {
+    const row = (t: TaskItem, path: string[] | 0 = t.heading_path) => [t.text, t.completed, t.line_number, path, t.display_mode];
+    const [write, test] = before.sections[0].tasks;
+    const sent = {
+      ...before,
+      sections: [{ ...before.sections[0], tasks: [row(write), row(test, 0)] }, { ...before.sections[1], tasks: [before.sections[1].tasks[0]] }],
+    };
     const out = decodeDocumentReply(JSON.stringify({ v: 'v2', doc: sent }), null);
     expect(JSON.stringify(out.doc)).toBe(JSON.stringify(before)); // key order too
     expect(out.doc.sections[0].tasks[1].heading_path).toBe(out.doc.sections[0].tasks[0].heading_path);

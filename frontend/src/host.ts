@@ -65,7 +65,7 @@ interface DocumentReply {
  */
 export function decodeDocumentReply(text: string, held: HeldDocument | null): HeldDocument {
   const reply = JSON.parse(text) as DocumentReply;
-  if (reply.doc !== undefined) return { version: reply.v, doc: shareHeadingPaths(reply.doc) };
+  if (reply.doc !== undefined) return { version: reply.v, doc: expandWholeDocument(reply.doc) };
   if (!held || held.version !== (reply.base ?? reply.v)) throw 'host: a document reply for a document the page does not hold';
   if (!reply.set) return held;
   const doc: TodoDocument = { ...held.doc };
@@ -89,16 +89,33 @@ export function decodeDocumentReply(text: string, held: HeldDocument | null): He
   return { version: reply.v, doc };
 }
 
-// The tasks under one heading carry equal heading paths. In a whole document
-// the host writes 0 for a path that is the previous task's, and a freshly
-// parsed document is the page's alone, so they share one array (tens of
-// megabytes at 100,000 tasks otherwise).
-function shareHeadingPaths(doc: TodoDocument): TodoDocument {
+// A task as a whole document sends it where it has the usual keys: its
+// values in their order (host/document_sync.h).
+type TaskRow = [string, boolean, number, string[] | 0, TaskItem['display_mode']];
+
+// A whole document as the page keeps it. Tasks sent as rows become objects.
+// The tasks under one heading carry equal heading paths: the host writes 0
+// for a path that is the previous task's, and a freshly parsed document is
+// the page's alone, so they share one array (tens of megabytes at 100,000
+// tasks otherwise).
+function expandWholeDocument(doc: TodoDocument): TodoDocument {
   let last: string[] = [];
   for (const section of doc.sections ?? []) {
-    for (const task of section.tasks) {
+    const tasks = section.tasks as (TaskItem | TaskRow)[];
+    for (let i = 0; i < tasks.length; i++) {
+      const sent = tasks[i];
+      const task: TaskItem = Array.isArray(sent)
+        ? {
+            text: sent[0],
+            completed: sent[1],
+            line_number: sent[2],
+            heading_path: sent[3] as string[],
+            display_mode: sent[4],
+          }
+        : sent;
+      tasks[i] = task;
       const path = task.heading_path as string[] | 0;
-      if (path === 0 || (path.length === last.length && path.every((part, i) => part === last[i])))
+      if (path === 0 || (path.length === last.length && path.every((part, j) => part === last[j])))
         task.heading_path = last;
       else last = path;
     }

@@ -1,6 +1,15 @@
 #include "host/gtk/page_reply.h"
 
 namespace velto {
+namespace {
+
+// The engine keeps a reply's string, twice over, in the context it was made
+// in until that context has been idle for seconds: for the message's own
+// context, ten seconds after every reply. A large reply is made in a context
+// of its own instead, dropped with its memory once the reply is copied out.
+constexpr size_t kOwnContextReply = 256 * 1024;
+
+}  // namespace
 
 PageReply::PageReply(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
@@ -12,9 +21,11 @@ PageReply::~PageReply() {
 
 void PageReply::resolve(const std::string& json) {
   if (!reply_) return;
-  JSCValue* value = jsc_value_new_string(context_, json.c_str());
+  JSCContext* context = json.size() >= kOwnContextReply ? jsc_context_new() : JSC_CONTEXT(g_object_ref(context_));
+  JSCValue* value = jsc_value_new_string(context, json.c_str());
   webkit_script_message_reply_return_value(reply_, value);
   g_object_unref(value);
+  g_object_unref(context);
   webkit_script_message_reply_unref(reply_);
   reply_ = nullptr;
 }
