@@ -56,7 +56,7 @@ events=$(trips_since "$mark" 'event file-changed')
 [ "$toggles $steps $rereads $events" = "1 1 0 0" ] ||
   fail "tick and step: $toggles toggle, $steps step, $rereads re-read and $events file-changed sent (want 1 1 0 0)"
 # The page holds the document already: the toggle's reply is the ticked task
-# alone, the step's says "unchanged" (the whole document is over 1 MB).
+# alone, the step's says "unchanged" (the whole document is some 600 kB).
 biggest=$(largest_reply_since "$mark")
 ((biggest < 4096)) || fail "tick and step: a reply of $biggest bytes (want the change alone)"
 
