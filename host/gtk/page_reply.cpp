@@ -3,10 +3,11 @@
 namespace velto {
 namespace {
 
-// The engine keeps a reply's string, twice over, in the context it was made
-// in until that context has been idle for seconds: for the message's own
-// context, ten seconds after every reply. A large reply is made in a context
-// of its own instead, dropped with its memory once the reply is copied out.
+// The engine keeps a reply's string in the context it was made in until that
+// context has been idle for seconds: for the message's own context, ten
+// seconds after every reply (a 16 MB document held two 16 MB strings here
+// that long). A large reply is made in a context of its own instead, dropped
+// with its string as soon as the reply is sent.
 constexpr size_t kOwnContextReply = 256 * 1024;
 
 }  // namespace
